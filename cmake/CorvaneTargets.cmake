@@ -1,0 +1,17 @@
+# Helpers shared by every folder's CMakeLists.
+
+# A folder that arrives with a later piece of work; built once it has its CMakeLists.
+function(corvane_optional_subdirectory dir)
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+    add_subdirectory(${dir})
+  endif()
+endfunction()
+
+# corvane_add_test(NAME name SOURCES ... LIBS ... [LABELS ...])
+# One GoogleTest executable, its cases registered with ctest one by one.
+function(corvane_add_test)
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${T_LABELS}")
+endfunction()
