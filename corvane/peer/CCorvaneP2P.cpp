@@ -1,0 +1,235 @@
+#include "CCorvaneP2P.h"
+
+#include <cstring>
+#include <limits>
+#include <optional>
+#include <string_view>
+
+#include <platform/base/utf16.h>
+
+#include "peer_address.h"
+#include "peer_wire.h"
+
+namespace wire = corvane::peer_wire;
+
+namespace {
+
+constexpr DWORD kIdleLimitMs = 10000;
+constexpr DWORD kKeepAliveIntervalMs = 3000;
+constexpr UINT kMaxPort = 65535;
+
+wire::Bytes BytesOf(const void* data, DWORD length) {
+    return {static_cast<const std::uint8_t*>(data), length};
+}
+
+// Restores a flag on every way out of a pass, including one whose hook reset the object.
+class FlagScope {
+public:
+    explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
+    ~FlagScope() { flag_ = false; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    bool& flag_;
+};
+
+}  // namespace
+
+CCorvaneP2P::CCorvaneP2P()
+    : m_pNetwork(nullptr),
+      m_pUdpSocket(nullptr),
+      m_szServerAddress{},
+      m_nServerPort(0),
+      m_dwLocalId(0),
+      m_dwTickCount(0),
+      m_dwGeneration(0),
+      m_bInTick(false) {}
+
+// Releasing here too means an owner that forgets Destroy leaks nothing.
+CCorvaneP2P::~CCorvaneP2P() {
+    Destroy();
+}
+
+void CCorvaneP2P::OnP2PSessionOpen(DWORD) {}
+void CCorvaneP2P::OnP2PSessionClose(DWORD) {}
+
+int CCorvaneP2P::Create(const wchar_t* serverAddress, unsigned int serverPort, DWORD localId) {
+    Destroy();
+    m_dwTickCount = 0;
+    m_dwLocalId = localId;
+    if (!serverAddress || serverPort > kMaxPort) return 0;
+
+    // A cut address would send to the wrong host, so one that does not fit is refused.
+    const std::wstring_view address(serverAddress);
+    if (address.size() >= kP2PAddressChars) return 0;
+    std::vector<std::wstring> senders = corvane::peer_address::ServerSenderTexts(address);
+    if (senders.empty()) return 0;
+
+    INetwork* network = NetworkCreate(kNetworkInterfaceVersion);
+    if (!network) return 0;
+    IUdpSocket* socket = network->CreateUdpSocket();
+    if (!socket) {
+        network->Release();
+        return 0;
+    }
+    m_pNetwork = network;
+    m_pUdpSocket = socket;
+    platform::CopyTruncated(m_szServerAddress, kP2PAddressChars, address);
+    m_nServerPort = serverPort;
+    m_serverSenders = std::move(senders);
+    // A socket that cannot be opened stays held until Destroy, as callers expect; its sends
+    // simply fail.
+    if (!socket->Open(0)) return 0;
+
+    const auto message = wire::EncodeRegister(m_dwLocalId);
+    SendToServer(message.data(), message.size());
+    return 1;
+}
+
+void CCorvaneP2P::Destroy() {
+    ++m_dwGeneration;
+    m_Peers.clear();
+    m_serverSenders.clear();
+    if (m_pUdpSocket) {
+        m_pUdpSocket->Release();
+        m_pUdpSocket = nullptr;
+    }
+    if (m_pNetwork) {
+        m_pNetwork->Release();
+        m_pNetwork = nullptr;
+    }
+}
+
+void CCorvaneP2P::Tick(DWORD elapsed) {
+    if (!m_pUdpSocket || m_bInTick) return;
+    FlagScope inTick(m_bInTick);
+    const DWORD generation = m_dwGeneration;
+    ++m_dwTickCount;
+    for (auto& [id, peer] : m_Peers) {
+        // Saturating: a wrapped sum would make a long-silent peer look fresh.
+        const DWORD room = std::numeric_limits<DWORD>::max() - peer->dwIdleTime;
+        peer->dwIdleTime += elapsed < room ? elapsed : room;
+    }
+    CloseIdlePeers();
+    if (generation != m_dwGeneration) return;
+    if (elapsed == 0) return;  // no period is defined for a tick that took no time
+    const DWORD period = kKeepAliveIntervalMs / elapsed;
+    if (period == 0 || m_dwTickCount % period == 0) SendKeepAliveBurst();
+}
+
+void CCorvaneP2P::CloseIdlePeers() {
+    const DWORD generation = m_dwGeneration;
+    // The hook may add, refresh or remove entries, or reset the object, so the walk holds only
+    // the last id it closed and looks the table up afresh after each call.
+    std::optional<DWORD> last;
+    for (;;) {
+        auto it = last ? m_Peers.upper_bound(*last) : m_Peers.begin();
+        while (it != m_Peers.end() && it->second->dwIdleTime <= kIdleLimitMs) ++it;
+        if (it == m_Peers.end()) return;
+        const DWORD id = it->first;
+        last = id;
+        OnP2PSessionClose(id);
+        if (generation != m_dwGeneration) return;
+        // Closed is closed: the entry goes even if the hook heard from the peer meanwhile.
+        m_Peers.erase(id);
+    }
+}
+
+void CCorvaneP2P::SendKeepAliveBurst() {
+    const auto registration = wire::EncodeRegister(m_dwLocalId);
+    SendToServer(registration.data(), registration.size());
+    const auto keepAlive = wire::EncodeKeepAlive(m_dwLocalId);
+    for (const auto& [id, peer] : m_Peers)
+        m_pUdpSocket->SendTo(peer->szAddress, peer->nPort, keepAlive.data(), keepAlive.size());
+}
+
+void CCorvaneP2P::SendToServer(const void* data, DWORD length) {
+    m_pUdpSocket->SendTo(m_szServerAddress, m_nServerPort, data, length);
+}
+
+int CCorvaneP2P::Send(DWORD peerId, const void* data, DWORD length) {
+    if (!m_pUdpSocket || (!data && length != 0)) return 0;
+    const auto found = m_Peers.find(peerId);
+    if (found != m_Peers.end()) {
+        const SP2PPeer& peer = *found->second;
+        return m_pUdpSocket->SendTo(peer.szAddress, peer.nPort, data, length) ? 1 : 0;
+    }
+    const auto request = wire::EncodeRequest(peerId, m_dwLocalId);
+    SendToServer(request.data(), request.size());
+    return 0;
+}
+
+int CCorvaneP2P::Receive(SCorvaneUdpPacket* packet) {
+    if (!m_pUdpSocket || !packet) return 0;
+    SUdpDatagram datagram{};
+    if (!m_pUdpSocket->ReceiveFrom(&datagram)) return 0;
+    datagram.szAddress[kUdpAddressUnits - 1] = L'\0';
+    if (!datagram.pData) datagram.dwLength = 0;
+    const wire::Bytes bytes = BytesOf(datagram.pData, datagram.dwLength);
+
+    if (wire::IsControlMessage(bytes)) {
+        if (*wire::ReadType(bytes) == wire::kPeerIntroduction)
+            HandleIntroduction(datagram.pData, datagram.dwLength, datagram);
+        else
+            HandleKeepAlive(datagram.pData, datagram.dwLength, datagram);
+        return 0;
+    }
+
+    platform::CopyTruncated(packet->szAddress, kP2PAddressChars, datagram.szAddress);
+    packet->nPort = datagram.nPort;
+    packet->pData = datagram.pData;
+    packet->dwLength = datagram.dwLength;
+    // Compared with the sender's whole text: a long one that the packet field cuts never
+    // matches a stored peer.
+    for (const auto& [id, peer] : m_Peers) {
+        if (peer->nPort == datagram.nPort &&
+            std::wcscmp(peer->szAddress, datagram.szAddress) == 0) {
+            packet->dwPeerId = id;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+bool CCorvaneP2P::FromServer(const SUdpDatagram& from) const {
+    if (from.nPort != m_nServerPort) return false;
+    for (const std::wstring& text : m_serverSenders)
+        if (text == from.szAddress) return true;
+    return false;
+}
+
+void CCorvaneP2P::HandleIntroduction(const void* data, DWORD length, const SUdpDatagram& from) {
+    if (!FromServer(from)) return;
+    const auto intro = wire::DecodeIntroduction(BytesOf(data, length));
+    if (!intro) return;
+    // Stored in the form the component reports senders in, so that the peer's datagrams match.
+    // An address that is not numeric, or a port no datagram can come from, cannot be a peer.
+    const auto address = corvane::peer_address::CanonicalNumeric(intro->address);
+    if (!address || address->size() >= kP2PAddressChars) return;
+    if (intro->port == 0 || intro->port > kMaxPort) return;
+
+    const auto keepAlive = wire::EncodeKeepAlive(m_dwLocalId);
+    m_pUdpSocket->SendTo(address->c_str(), intro->port, keepAlive.data(), keepAlive.size());
+
+    auto& slot = m_Peers[intro->peerId];
+    const bool isNew = !slot;
+    if (isNew) slot = std::make_unique<SP2PPeer>();
+    SP2PPeer& peer = *slot;
+    peer.dwPeerId = intro->peerId;
+    platform::CopyTruncated(peer.szAddress, kP2PAddressChars, *address);
+    peer.nPort = intro->port;
+    peer.dwIdleTime = 0;
+    // Last, since the hook may reset the object.
+    if (isNew) OnP2PSessionOpen(intro->peerId);
+}
+
+void CCorvaneP2P::HandleKeepAlive(const void* data, DWORD length, const SUdpDatagram& from) {
+    const auto id = wire::DecodeId(BytesOf(data, length));
+    if (!id) return;
+    const auto found = m_Peers.find(*id);
+    if (found == m_Peers.end()) return;
+    SP2PPeer& peer = *found->second;
+    if (peer.nPort != from.nPort || std::wcscmp(peer.szAddress, from.szAddress) != 0) return;
+    peer.dwIdleTime = 0;
+}

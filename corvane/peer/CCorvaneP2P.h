@@ -1,0 +1,104 @@
+#pragma once
+// Peer-to-peer UDP sessions between game clients. A client registers its id with a rendezvous
+// server, asks it to introduce peers it does not know, then exchanges datagrams with them
+// directly; keep-alives hold a session open and a peer silent for over 10000 ms of tick time is
+// dropped. Derived classes learn of opened and closed sessions through the two hooks.
+//
+// Nothing runs by itself: the program calls Tick with the milliseconds since its previous call,
+// Receive for each waiting datagram and Send as needed, all on one thread.
+//
+// Ownership: the object owns its Network root object, its socket and the entries of its peer
+// table, and releases all of them in Destroy and in its destructor (which calls no hook).
+//
+// Who is trusted: a peer introduction (203) is taken only from the server named in Create (its
+// address and port), and a keep-alive (300) refreshes a peer only when it comes from that peer's
+// address and port. Other datagrams of those types are dropped silently.
+//
+// Hooks: OnP2PSessionOpen is called from Receive, OnP2PSessionClose from Tick. A hook may call
+// Send, Receive, Destroy and Create on the same object; the pass that called it stops when the
+// object is destroyed or created anew, and never touches an entry that was freed. Tick called
+// from a hook of Tick does nothing. A hook must not delete the object.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <corvane/network/INetwork.h>
+#include <platform/base/export.h>
+#include <platform/base/types.h>
+
+// The 33 UTF-16 units of an address field: at most 32 characters and a terminating zero.
+inline constexpr std::size_t kP2PAddressChars = 33;
+
+// One entry of the peer table, owned by the table.
+struct SP2PPeer {
+    DWORD dwPeerId;                       // equal to its key in the table
+    wchar_t szAddress[kP2PAddressChars];  // canonical numeric text, zero-terminated
+    UINT nPort;
+    DWORD dwIdleTime;  // tick time in ms since the last introduction or keep-alive; saturates
+};
+
+// Filled by Receive with one data datagram.
+struct SCorvaneUdpPacket {
+    DWORD dwPeerId;     // the sending peer's id; written only when it is a known peer
+    const void* pData;  // the datagram's bytes, valid until the next Receive
+    DWORD dwLength;
+    wchar_t szAddress[kP2PAddressChars];  // the sender's address text
+    UINT nPort;                           // the sender's port
+};
+
+class CORVANE_API CCorvaneP2P {
+public:
+    CCorvaneP2P();
+    virtual ~CCorvaneP2P();
+    // Called once when a peer id is first introduced, after its entry is in the table.
+    virtual void OnP2PSessionOpen(DWORD peerId);
+    // Called when a peer times out, while its entry is still in the table.
+    virtual void OnP2PSessionClose(DWORD peerId);
+
+    CCorvaneP2P(const CCorvaneP2P&) = delete;
+    CCorvaneP2P& operator=(const CCorvaneP2P&) = delete;
+
+    // Makes the root object and socket, opens the socket on any port and registers `localId`
+    // with the server. The server is named by a numeric IPv4 or IPv6 address of at most 32
+    // characters or by "localhost"; other host names are refused, since they could not be
+    // resolved without blocking. An object already created is destroyed first (no hooks).
+    // Returns 1 on success; 0 when the server address is refused, the component refuses the
+    // interface version, gives no socket (then nothing is held) or cannot open it (then the
+    // root object and socket are held until Destroy).
+    int Create(const wchar_t* serverAddress, unsigned int serverPort, DWORD localId);
+    // Drops every peer without calling OnP2PSessionClose and releases the socket and the root.
+    void Destroy();
+    // Adds `elapsed` ms to every peer's idle time, closes peers idle for over 10000 ms in
+    // ascending id order, and every 3000 / elapsed ticks registers again and sends a keep-alive
+    // to every peer. With `elapsed` 0 nothing is sent; over 3000, keep-alives go every tick.
+    void Tick(DWORD elapsed);
+    // Sends `data` as it is to a known peer and returns the component's result. For an unknown
+    // id asks the server to introduce it and returns 0; the data is not sent or kept.
+    int Send(DWORD peerId, const void* data, DWORD length);
+    // Handles at most one waiting datagram. Returns 1 when it filled `packet` with data from a
+    // known peer; 0 for control messages, for data from an unknown sender (`packet` filled but
+    // for dwPeerId), when nothing waits, and without a socket or a packet.
+    int Receive(SCorvaneUdpPacket* packet);
+
+protected:
+    INetwork* m_pNetwork;
+    IUdpSocket* m_pUdpSocket;
+    wchar_t m_szServerAddress[kP2PAddressChars];
+    UINT m_nServerPort;
+    std::map<DWORD, std::unique_ptr<SP2PPeer>> m_Peers;  // ascending id order
+    DWORD m_dwLocalId;
+    DWORD m_dwTickCount;  // Tick calls since Create
+
+private:
+    void HandleIntroduction(const void* data, DWORD length, const SUdpDatagram& from);
+    void HandleKeepAlive(const void* data, DWORD length, const SUdpDatagram& from);
+    bool FromServer(const SUdpDatagram& from) const;
+    void CloseIdlePeers();
+    void SendKeepAliveBurst();
+    void SendToServer(const void* data, DWORD length);
+
+    std::vector<std::wstring> m_serverSenders;  // texts the server may be heard under
+    DWORD m_dwGeneration;  // advanced by Destroy, so a pass can tell its object was reset
+    bool m_bInTick;
+};

@@ -1,0 +1,125 @@
+#pragma once
+// The peer messages on the wire: type numbers, sizes and offsets, and their encoding and
+// decoding. All fields are little-endian; the first two bytes of a control message are its type.
+// Decoding works on byte spans and checks every read against the span's end: a message that is
+// too short decodes to nothing and is never read past its end.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include <platform/base/types.h>
+#include <platform/base/utf16.h>
+
+namespace corvane::peer_wire {
+
+using Bytes = std::span<const std::uint8_t>;
+
+inline constexpr WORD kPeerRegister = 101;      // client to server: own id
+inline constexpr WORD kPeerRequest = 102;       // client to server: wanted id, own id
+inline constexpr WORD kPeerIntroduction = 203;  // server to client: id, address, port
+inline constexpr WORD kPeerKeepAlive = 300;     // client to client: own id
+
+inline constexpr std::size_t kTypeSize = 2;
+inline constexpr std::size_t kRegisterSize = 6;
+inline constexpr std::size_t kRequestSize = 10;
+inline constexpr std::size_t kKeepAliveSize = 6;
+inline constexpr std::size_t kIntroductionSize = 76;  // the least a client reads
+
+inline constexpr std::size_t kIdOffset = 2;            // all four messages
+inline constexpr std::size_t kRequestOwnIdOffset = 6;  // 102: the sender's id
+inline constexpr std::size_t kIntroAddressOffset = 6;  // 203: 33 UTF-16 units
+inline constexpr std::size_t kIntroPortOffset = 72;    // 203
+inline constexpr std::size_t kAddressUnits = 33;       // 32 characters and a zero
+
+inline std::optional<WORD> ReadU16(Bytes bytes, std::size_t offset) {
+    if (offset > bytes.size() || bytes.size() - offset < 2) return std::nullopt;
+    return static_cast<WORD>(bytes[offset] | (bytes[offset + 1] << 8));
+}
+
+inline std::optional<DWORD> ReadU32(Bytes bytes, std::size_t offset) {
+    if (offset > bytes.size() || bytes.size() - offset < 4) return std::nullopt;
+    return static_cast<DWORD>(bytes[offset]) | (static_cast<DWORD>(bytes[offset + 1]) << 8) |
+           (static_cast<DWORD>(bytes[offset + 2]) << 16) |
+           (static_cast<DWORD>(bytes[offset + 3]) << 24);
+}
+
+inline void WriteU16(std::uint8_t* out, WORD value) {
+    out[0] = static_cast<std::uint8_t>(value);
+    out[1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+inline void WriteU32(std::uint8_t* out, DWORD value) {
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+// The type of a datagram, or nothing when it is shorter than a type (then it is program data).
+inline std::optional<WORD> ReadType(Bytes bytes) {
+    return ReadU16(bytes, 0);
+}
+
+// True when a datagram is taken as a control message: at least a type, and 203 or 300.
+// Program data that happens to start with these bytes is taken as control too; the wire has no
+// other way to tell them apart.
+inline bool IsControlMessage(Bytes bytes) {
+    const auto type = ReadType(bytes);
+    return type && (*type == kPeerIntroduction || *type == kPeerKeepAlive);
+}
+
+inline std::array<std::uint8_t, kRegisterSize> EncodeRegister(DWORD ownId) {
+    std::array<std::uint8_t, kRegisterSize> out{};
+    WriteU16(out.data(), kPeerRegister);
+    WriteU32(out.data() + kIdOffset, ownId);
+    return out;
+}
+
+inline std::array<std::uint8_t, kRequestSize> EncodeRequest(DWORD wantedId, DWORD ownId) {
+    std::array<std::uint8_t, kRequestSize> out{};
+    WriteU16(out.data(), kPeerRequest);
+    WriteU32(out.data() + kIdOffset, wantedId);
+    WriteU32(out.data() + kRequestOwnIdOffset, ownId);
+    return out;
+}
+
+inline std::array<std::uint8_t, kKeepAliveSize> EncodeKeepAlive(DWORD ownId) {
+    std::array<std::uint8_t, kKeepAliveSize> out{};
+    WriteU16(out.data(), kPeerKeepAlive);
+    WriteU32(out.data() + kIdOffset, ownId);
+    return out;
+}
+
+// A 203 as a server sends it; an address longer than 32 characters is cut to fit.
+inline std::array<std::uint8_t, kIntroductionSize> EncodeIntroduction(DWORD peerId,
+                                                                      std::wstring_view address,
+                                                                      DWORD port) {
+    std::array<std::uint8_t, kIntroductionSize> out{};
+    WriteU16(out.data(), kPeerIntroduction);
+    WriteU32(out.data() + kIdOffset, peerId);
+    platform::WriteUtf16LEField(address, out.data() + kIntroAddressOffset, kAddressUnits);
+    WriteU32(out.data() + kIntroPortOffset, port);
+    return out;
+}
+
+// The sender id of a 101 or 300 (or the wanted id of a 102): nothing when too short.
+inline std::optional<DWORD> DecodeId(Bytes bytes) {
+    return ReadU32(bytes, kIdOffset);
+}
+
+struct Introduction {
+    DWORD peerId;
+    std::wstring address;  // up to the first zero unit, or all 33 units when there is none
+    DWORD port;
+};
+
+// Decodes a 203 of at least 76 bytes (longer ones are read up to byte 76); nothing when shorter.
+inline std::optional<Introduction> DecodeIntroduction(Bytes bytes) {
+    if (bytes.size() < kIntroductionSize) return std::nullopt;
+    return Introduction{
+        *ReadU32(bytes, kIdOffset),
+        platform::ReadUtf16LEField(bytes.data() + kIntroAddressOffset, kAddressUnits),
+        *ReadU32(bytes, kIntroPortOffset)};
+}
+
+}  // namespace corvane::peer_wire

@@ -1,0 +1,111 @@
+// Time-keeping: idle times, time-outs and the keep-alive burst.
+#include <limits>
+
+#include "p2p_fixture.h"
+
+namespace peer_test {
+namespace {
+
+using TickTest = P2PTest;
+
+TEST_F(TickTest, PeerIdleForExactlyTheLimitStaysAndIsClosedOnTheNextTick) {
+    Introduce(5);
+    for (int i = 0; i < 10; ++i) p2p.Tick(1000);
+    ASSERT_NE(p2p.Peer(5), nullptr);
+    EXPECT_EQ(p2p.Peer(5)->dwIdleTime, 10000u);
+    EXPECT_EQ(p2p.events, (std::vector<std::string>{"open 5"}));
+
+    p2p.Tick(1000);
+    EXPECT_EQ(p2p.Peer(5), nullptr);
+    EXPECT_EQ(p2p.events, (std::vector<std::string>{"open 5", "close 5"}));
+}
+
+TEST_F(TickTest, PeersTimingOutTogetherCloseInAscendingIdOrder) {
+    for (DWORD id : {30u, 10u, 20u}) Introduce(id);
+    Introduce(15);  // refreshed below, so it stays
+    p2p.events.clear();
+    p2p.Tick(3000);
+    p2p.Tick(3000);
+    p2p.Tick(3000);
+    Push(PeerAddress(15), PeerPort(15), KeepAlive(15));
+    ReceiveOne();
+    p2p.Tick(3000);
+
+    EXPECT_EQ(p2p.events, (std::vector<std::string>{"close 10", "close 20", "close 30"}));
+    ASSERT_EQ(p2p.Peers().size(), 1u);
+    EXPECT_EQ(p2p.Peers().begin()->first, 15u);
+}
+
+TEST_F(TickTest, IdleTimeSaturatesInsteadOfWrappingPastTheLimit) {
+    Introduce(5);
+    p2p.Tick(5000);
+    p2p.Tick(std::numeric_limits<DWORD>::max() - 1000);  // a wrapped sum would read 3999
+    EXPECT_EQ(p2p.Peer(5), nullptr);
+    EXPECT_EQ(p2p.events.back(), "close 5");
+}
+
+struct BurstCase {
+    const char* name;
+    std::vector<DWORD> elapsed;           // one Tick per value
+    std::vector<std::size_t> burstTicks;  // 1-based ticks on which the burst goes out
+};
+
+std::vector<DWORD> Repeat(DWORD value, std::size_t times) {
+    return std::vector<DWORD>(times, value);
+}
+
+class BurstTest : public P2PTest, public ::testing::WithParamInterface<BurstCase> {};
+
+TEST_P(BurstTest, GoesOutOnTheExpectedTicks) {
+    const BurstCase& c = GetParam();
+    std::vector<std::size_t> seen;
+    for (std::size_t tick = 1; tick <= c.elapsed.size(); ++tick) {
+        Sends().clear();
+        p2p.Tick(c.elapsed[tick - 1]);
+        if (!Sends().empty()) {
+            EXPECT_TRUE(IsServerRegister(Sends().front())) << "tick " << tick;
+            seen.push_back(tick);
+        }
+    }
+    EXPECT_EQ(seen, c.burstTicks);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Periods, BurstTest,
+    ::testing::Values(BurstCase{"ms1000", Repeat(1000, 10), {3, 6, 9}},
+                      BurstCase{"ms16", Repeat(16, 400), {187, 374}},
+                      BurstCase{"ms1501", Repeat(1501, 3), {1, 2, 3}},
+                      BurstCase{"ms3000", Repeat(3000, 3), {1, 2, 3}},
+                      BurstCase{"over3000", Repeat(3001, 3), {1, 2, 3}},
+                      BurstCase{"zeroNeverBursts", Repeat(0, 6), {}},
+                      // A tick of 0 ms still counts: the third call is the third tick.
+                      BurstCase{"zeroCounts", {1000, 0, 1000, 1000}, {3}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TickTest, BurstRegistersThenSendsKeepAlivesInAscendingIdOrder) {
+    for (DWORD id : {9u, 4u}) Introduce(id);
+    Sends().clear();
+    p2p.Tick(3000);
+
+    ASSERT_EQ(Sends().size(), 3u);
+    EXPECT_TRUE(IsServerRegister(Sends()[0]));
+    for (std::size_t i = 1; i < 3; ++i) {
+        const DWORD id = i == 1 ? 4 : 9;
+        EXPECT_EQ(Sends()[i].address, PeerAddress(id));
+        EXPECT_EQ(Sends()[i].port, PeerPort(id));
+        EXPECT_EQ(Sends()[i].bytes, KeepAlive(kOwnId));
+    }
+}
+
+TEST_F(TickTest, TimedOutPeersGetNoKeepAliveInTheSameTick) {
+    Introduce(4);
+    for (int i = 0; i < 3; ++i) p2p.Tick(3000);
+    Introduce(9);
+    Sends().clear();
+    p2p.Tick(3000);  // 4 is now at 12000 ms
+    ASSERT_EQ(Sends().size(), 2u);
+    EXPECT_EQ(Sends()[1].address, PeerAddress(9));
+}
+
+}  // namespace
+}  // namespace peer_test
