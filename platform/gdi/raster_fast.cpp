@@ -1,0 +1,431 @@
+// The fast engine. Every destination row is produced as bytes in the destination's own layout,
+// aligned with the destination's bit position, so that one byte-wise raster-operation loop (with
+// masked edge bytes for 1- and 4-bit pixels) serves every format. Source rows in the destination's
+// format are used in place; others are unpacked into 32-bit values, combined, converted and
+// packed again. The loops keep branches out of their bodies so that the compiler vectorises them.
+#include <platform/gdi/raster.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace platform::gdi {
+namespace {
+
+using u8 = std::uint8_t;
+using u16 = std::uint16_t;
+using u32 = std::uint32_t;
+
+// ---- raster operations over bytes ----
+
+template <class Op>
+void RopBytes(u8* __restrict d, const u8* __restrict s, const u8* __restrict p, std::size_t n,
+              Op op) {
+    for (std::size_t i = 0; i < n; ++i) d[i] = op(p[i], s[i], d[i]);
+}
+
+void GenericRopBytes(u8* __restrict d, const u8* __restrict s, const u8* __restrict p,
+                     std::size_t n, BYTE rop) {
+    u8 m[8];
+    for (int i = 0; i < 8; ++i) m[i] = static_cast<u8>(0u - ((rop >> i) & 1u));
+    for (std::size_t i = 0; i < n; ++i) {
+        const u8 pp = p[i], ss = s[i], dd = d[i];
+        d[i] = static_cast<u8>((m[0] & ~pp & ~ss & ~dd) | (m[1] & ~pp & ~ss & dd) |
+                               (m[2] & ~pp & ss & ~dd) | (m[3] & ~pp & ss & dd) |
+                               (m[4] & pp & ~ss & ~dd) | (m[5] & pp & ~ss & dd) |
+                               (m[6] & pp & ss & ~dd) | (m[7] & pp & ss & dd));
+    }
+}
+
+void RopSpan(u8* d, const u8* s, const u8* p, std::size_t n, BYTE rop) {
+    switch (rop) {
+        case 0xCC: std::memmove(d, s, n); break;
+        case 0x66: RopBytes(d, s, p, n, [](u8, u8 s, u8 d) -> u8 { return s ^ d; }); break;
+        case 0x88: RopBytes(d, s, p, n, [](u8, u8 s, u8 d) -> u8 { return s & d; }); break;
+        case 0xEE: RopBytes(d, s, p, n, [](u8, u8 s, u8 d) -> u8 { return s | d; }); break;
+        case 0x33: RopBytes(d, s, p, n, [](u8, u8 s, u8) -> u8 { return ~s; }); break;
+        case 0x55: RopBytes(d, s, p, n, [](u8, u8, u8 d) -> u8 { return ~d; }); break;
+        case 0x00: std::memset(d, 0, n); break;
+        case 0xFF: std::memset(d, 0xFF, n); break;
+        case 0xF0: std::memcpy(d, p, n); break;
+        case 0x5A: RopBytes(d, s, p, n, [](u8 p, u8, u8 d) -> u8 { return p ^ d; }); break;
+        default: GenericRopBytes(d, s, p, n, rop); break;
+    }
+}
+
+// One row: n bytes with the first and last bytes masked (partial 1- and 4-bit pixels).
+void RopRow(u8* d, const u8* s, const u8* p, std::size_t n, u8 firstMask, u8 lastMask,
+            BYTE rop) {
+    auto edge = [rop](u8* d, const u8* s, const u8* p, u8 mask) {
+        const u8 r = static_cast<u8>(Rop3(rop, *p, *s, *d));
+        *d = static_cast<u8>((*d & ~mask) | (r & mask));
+    };
+    if (n == 1) {
+        edge(d, s, p, firstMask & lastMask);
+        return;
+    }
+    std::size_t begin = 0, end = n;
+    if (firstMask != 0xFF) {
+        edge(d, s, p, firstMask);
+        begin = 1;
+    }
+    if (lastMask != 0xFF) {
+        edge(d + n - 1, s + n - 1, p + n - 1, lastMask);
+        end = n - 1;
+    }
+    if (end > begin) RopSpan(d + begin, s + begin, p + begin, end - begin, rop);
+}
+
+// Keyed copy: where mask bits are set take s, elsewhere keep d.
+void SelectBytes(u8* __restrict d, const u8* __restrict s, const u8* __restrict m,
+                 std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) d[i] = static_cast<u8>((d[i] & ~m[i]) | (s[i] & m[i]));
+}
+
+template <class T>
+void KeyedCopy(T* __restrict d, const T* __restrict s, std::size_t n, T key) {
+    for (std::size_t i = 0; i < n; ++i) d[i] = s[i] == key ? d[i] : s[i];
+}
+
+// ---- unpacking and packing ----
+
+u32 Load24(const u8* p) { return p[0] | (u32{p[1]} << 8) | (u32{p[2]} << 16); }
+
+// Source pixels [x, x + n) of a row into 32-bit values.
+void Unpack(const u8* row, int bpp, long long x, std::size_t n, u32* out) {
+    switch (bpp) {
+        case 1:
+            for (std::size_t i = 0; i < n; ++i) {
+                const long long q = x + static_cast<long long>(i);
+                out[i] = (row[q >> 3] >> (7 - (q & 7))) & 1u;
+            }
+            break;
+        case 4:
+            for (std::size_t i = 0; i < n; ++i) {
+                const long long q = x + static_cast<long long>(i);
+                out[i] = (row[q >> 1] >> ((q & 1) ? 0 : 4)) & 0xFu;
+            }
+            break;
+        case 8:
+            for (std::size_t i = 0; i < n; ++i) out[i] = row[x + static_cast<long long>(i)];
+            break;
+        case 16: {
+            const u8* r = row + 2 * x;
+            for (std::size_t i = 0; i < n; ++i) {
+                u16 v;
+                std::memcpy(&v, r + 2 * i, 2);
+                out[i] = v;
+            }
+            break;
+        }
+        case 24:
+            for (std::size_t i = 0; i < n; ++i) out[i] = Load24(row + 3 * (x + static_cast<long long>(i)));
+            break;
+        default: std::memcpy(out, row + 4 * x, 4 * n); break;
+    }
+}
+
+// Source pixels at the given columns into 32-bit values.
+void Gather(const u8* row, int bpp, const int* cols, std::size_t n, u32* out) {
+    switch (bpp) {
+        case 1:
+            for (std::size_t i = 0; i < n; ++i) out[i] = (row[cols[i] >> 3] >> (7 - (cols[i] & 7))) & 1u;
+            break;
+        case 4:
+            for (std::size_t i = 0; i < n; ++i) out[i] = (row[cols[i] >> 1] >> ((cols[i] & 1) ? 0 : 4)) & 0xFu;
+            break;
+        case 8:
+            for (std::size_t i = 0; i < n; ++i) out[i] = row[cols[i]];
+            break;
+        case 16:
+            for (std::size_t i = 0; i < n; ++i) {
+                u16 v;
+                std::memcpy(&v, row + 2 * static_cast<std::size_t>(cols[i]), 2);
+                out[i] = v;
+            }
+            break;
+        case 24:
+            for (std::size_t i = 0; i < n; ++i) out[i] = Load24(row + 3 * static_cast<std::size_t>(cols[i]));
+            break;
+        default: {
+            const u32* r = reinterpret_cast<const u32*>(row);
+            for (std::size_t i = 0; i < n; ++i) std::memcpy(&out[i], r + cols[i], 4);
+            break;
+        }
+    }
+}
+
+// 32-bit values into bytes of the destination layout starting `phase` bits into the first byte.
+void Pack(const u32* in, std::size_t n, int bpp, int phase, u8* out, std::size_t outBytes) {
+    switch (bpp) {
+        case 1:
+        case 4: {
+            std::memset(out, 0, outBytes);
+            const u32 mask = PixelMask(bpp);
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::size_t q = static_cast<std::size_t>(phase) + i * bpp;
+                out[q >> 3] |= static_cast<u8>((in[i] & mask) << (8 - bpp - (q & 7)));
+            }
+            break;
+        }
+        case 8:
+            for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<u8>(in[i]);
+            break;
+        case 16:
+            for (std::size_t i = 0; i < n; ++i) {
+                const u16 v = static_cast<u16>(in[i]);
+                std::memcpy(out + 2 * i, &v, 2);
+            }
+            break;
+        case 24:
+            for (std::size_t i = 0; i < n; ++i) {
+                out[3 * i] = static_cast<u8>(in[i]);
+                out[3 * i + 1] = static_cast<u8>(in[i] >> 8);
+                out[3 * i + 2] = static_cast<u8>(in[i] >> 16);
+            }
+            break;
+        default: std::memcpy(out, in, 4 * n); break;
+    }
+}
+
+// Per-pixel mask bytes: all bits of pixel i set where keep[i] is non-zero.
+void PackMask(const u8* keep, std::size_t n, int bpp, int phase, u8* out, std::size_t outBytes) {
+    if (bpp >= 8) {
+        const std::size_t w = static_cast<std::size_t>(bpp / 8);
+        for (std::size_t i = 0; i < n; ++i) std::memset(out + w * i, keep[i] ? 0xFF : 0, w);
+        return;
+    }
+    std::memset(out, 0, outBytes);
+    const u32 mask = PixelMask(bpp);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t q = static_cast<std::size_t>(phase) + i * bpp;
+        out[q >> 3] |= static_cast<u8>((keep[i] ? mask : 0u) << (8 - bpp - (q & 7)));
+    }
+}
+
+// ---- conversion ----
+
+struct FastConverter {
+    const Converter& conv;
+    std::vector<u32> lut;  // indexed and monochrome sources
+    // Direct colour into an indexed format: nearest-colour searches remembered by value.
+    std::vector<std::pair<u32, u32>> cache;
+
+    explicit FastConverter(const Converter& c) : conv(c) {
+        if (c.kind == Converter::kIdentity) return;
+        if (c.src->Indexed()) {
+            lut.resize(std::size_t{1} << c.src->bpp);
+            for (std::size_t i = 0; i < lut.size(); ++i) lut[i] = c.Convert(static_cast<u32>(i));
+        } else if (c.kind == Converter::kViaColour && c.dst->Indexed()) {
+            cache.assign(4096, {0xFFFFFFFFu, 0});
+        }
+    }
+
+    void Apply(u32* v, std::size_t n) {
+        switch (conv.kind) {
+            case Converter::kIdentity: return;
+            case Converter::kColourToMono:
+                if (lut.empty()) {
+                    const u32 bk = conv.srcBk;
+                    for (std::size_t i = 0; i < n; ++i) v[i] = v[i] == bk ? 1u : 0u;
+                    return;
+                }
+                break;
+            default: break;
+        }
+        if (!lut.empty()) {
+            for (std::size_t i = 0; i < n; ++i) v[i] = lut[v[i]];
+        } else if (!cache.empty()) {
+            for (std::size_t i = 0; i < n; ++i) {
+                auto& slot = cache[(v[i] * 2654435761u) >> 20];
+                if (slot.first != v[i]) slot = {v[i], conv.Convert(v[i])};
+                v[i] = slot.second;
+            }
+        } else {
+            for (std::size_t i = 0; i < n; ++i) v[i] = conv.Convert(v[i]);
+        }
+    }
+};
+
+Surface SnapshotOf(const Surface& s, std::vector<BYTE>& bytes) {
+    bytes.assign(s.base, s.base + s.Bytes());
+    Surface copy;
+    copy.format = s.format;
+    copy.width = s.width;
+    copy.height = s.height;
+    copy.stride = s.stride;
+    copy.pitch = s.pitch;
+    copy.base = bytes.data();
+    copy.row0 = copy.base + (s.row0 - s.base);
+    return copy;
+}
+
+}  // namespace
+
+void RunFast(const RasterJob& job) {
+    const Surface& dst = *job.dst;
+    const bool hasSource = job.src != nullptr;
+    long long x0, x1, y0, y1;
+    DestinationSpan(job.x, job.area.left, job.area.right, hasSource, x0, x1);
+    DestinationSpan(job.y, job.area.top, job.area.bottom, hasSource, y0, y1);
+    if (x0 >= x1 || y0 >= y1) return;
+
+    const int bpp = dst.format.bpp;
+    const std::size_t n = static_cast<std::size_t>(x1 - x0);
+    const long long firstBit = x0 * bpp;
+    const int phase = static_cast<int>(firstBit & 7);
+    const std::size_t byteStart = static_cast<std::size_t>(firstBit >> 3);
+    const std::size_t nbytes = (static_cast<std::size_t>(phase) + n * bpp + 7) / 8;
+    const u8 firstMask = static_cast<u8>(0xFFu >> phase);
+    const int endBits = static_cast<int>((phase + n * bpp) & 7);
+    const u8 lastMask = endBits ? static_cast<u8>(0xFFu << (8 - endBits)) : u8{0xFF};
+
+    // The brush as a row of destination bytes (zeros when the operation takes none).
+    std::vector<u8> pattern(nbytes, 0);
+    if (RopUsesPattern(job.rop)) {
+        std::vector<u32> p(n, job.pattern & PixelMask(bpp));
+        Pack(p.data(), n, bpp, phase, pattern.data(), nbytes);
+    }
+
+    if (!hasSource) {
+        for (long long y = y0; y < y1; ++y) {
+            RopRow(dst.Row(static_cast<int>(y)) + byteStart, pattern.data(), pattern.data(),
+                   nbytes, firstMask, lastMask, job.rop);
+        }
+        return;
+    }
+
+    const bool unityX = job.x.Unity(), unityY = job.y.Unity();
+    std::vector<BYTE> snapshotBytes;
+    Surface snapshot;
+    const Surface* src = job.src;
+    const bool sameSurface = src == job.dst;
+    // Overlapping copies within one bitmap: plain offsets are handled by the row order and the
+    // row buffer below; anything stretched reads from a copy.
+    if (sameSurface && !(unityX && unityY)) {
+        snapshot = SnapshotOf(*src, snapshotBytes);
+        src = &snapshot;
+    }
+    const int sbpp = src->format.bpp;
+
+    // Source columns for each destination pixel.
+    const bool rangeX = job.x.combine != Combine::kNearest && job.x.sn > job.x.dn;
+    const bool rangeY = job.y.combine != Combine::kNearest && job.y.sn > job.y.dn;
+    const bool orMode = job.x.combine == Combine::kOr;
+    long long sx0 = 0, unused = 0;
+    job.x.Map(x0, sx0, unused);
+    std::vector<int> colLo, colHi;
+    if (!unityX) {
+        colLo.resize(n);
+        colHi.resize(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            long long lo, hi;
+            job.x.Map(x0 + static_cast<long long>(i), lo, hi);
+            colLo[i] = static_cast<int>(lo);
+            colHi[i] = static_cast<int>(hi);
+        }
+    }
+
+    const bool identity = job.conv.kind == Converter::kIdentity;
+    const bool srcPhaseOk = sbpp >= 8 || ((sx0 * sbpp) & 7) == phase;
+    // Rows used as they lie in the source: same format, same bit position, one source row each.
+    const bool inPlace = identity && unityX && !rangeY && srcPhaseOk;
+
+    FastConverter fc(job.conv);
+    std::vector<u32> values(n), scratch(n);
+    std::vector<u8> row(nbytes + 4), keepMask(job.keyed ? nbytes : 0), keep(job.keyed ? n : 0);
+
+    // Rows in an order that reads every source row before it is overwritten.
+    long long sy0 = 0;
+    job.y.Map(y0, sy0, unused);
+    const bool upward = sameSurface && y0 > sy0;
+    const long long step = upward ? -1 : 1;
+    const long long yStart = upward ? y1 - 1 : y0, yEnd = upward ? y0 - 1 : y1;
+
+    for (long long y = yStart; y != yEnd; y += step) {
+        long long ylo, yhi;
+        job.y.Map(y, ylo, yhi);
+        u8* d = dst.Row(static_cast<int>(y)) + byteStart;
+
+        if (inPlace) {
+            const u8* s = src->Row(static_cast<int>(ylo)) + static_cast<std::size_t>((sx0 * sbpp) >> 3);
+            if (sameSurface && job.rop != 0xCC) {
+                std::memcpy(row.data(), s, nbytes);
+                s = row.data();
+            }
+            if (job.keyed) {
+                if (bpp == 32) {
+                    KeyedCopy(reinterpret_cast<u32*>(d), reinterpret_cast<const u32*>(s), n, job.key);
+                    continue;
+                }
+                if (bpp == 16 || bpp == 8) {
+                    // Whole bytes per pixel: a typed select keeps it one pass.
+                    if (bpp == 16) {
+                        KeyedCopy(reinterpret_cast<u16*>(d), reinterpret_cast<const u16*>(s), n,
+                                  static_cast<u16>(job.key));
+                    } else if (job.keyIndex.empty()) {
+                        KeyedCopy(d, s, n, static_cast<u8>(job.key));
+                    } else {
+                        for (std::size_t i = 0; i < n; ++i) keep[i] = !job.keyIndex[s[i]];
+                        PackMask(keep.data(), n, bpp, phase, keepMask.data(), nbytes);
+                        SelectBytes(d, s, keepMask.data(), nbytes);
+                    }
+                    continue;
+                }
+                Unpack(src->Row(static_cast<int>(ylo)), sbpp, sx0, n, values.data());
+                for (std::size_t i = 0; i < n; ++i) keep[i] = !job.IsKey(values[i]);
+                PackMask(keep.data(), n, bpp, phase, keepMask.data(), nbytes);
+                keepMask[0] &= firstMask;
+                keepMask[nbytes - 1] &= lastMask;
+                SelectBytes(d, s, keepMask.data(), nbytes);
+                continue;
+            }
+            RopRow(d, s, pattern.data(), nbytes, firstMask, lastMask, job.rop);
+            continue;
+        }
+
+        // Source values for the row, combined over the rows and columns each pixel covers.
+        const u32 neutral = orMode ? 0u : 0xFFFFFFFFu;
+        for (long long sy = ylo; sy < (rangeY ? yhi : ylo + 1); ++sy) {
+            const u8* srow = src->Row(static_cast<int>(sy));
+            u32* target = (sy == ylo) ? values.data() : scratch.data();
+            if (unityX) {
+                Unpack(srow, sbpp, sx0, n, target);
+            } else if (!rangeX) {
+                Gather(srow, sbpp, colLo.data(), n, target);
+            } else {
+                for (std::size_t i = 0; i < n; ++i) {
+                    u32 v = neutral;
+                    for (int c = colLo[i]; c < colHi[i]; ++c) {
+                        u32 one;
+                        Gather(srow, sbpp, &c, 1, &one);
+                        v = orMode ? (v | one) : (v & one);
+                    }
+                    target[i] = v;
+                }
+            }
+            if (sy != ylo) {
+                if (orMode) {
+                    for (std::size_t i = 0; i < n; ++i) values[i] |= scratch[i];
+                } else {
+                    for (std::size_t i = 0; i < n; ++i) values[i] &= scratch[i];
+                }
+            }
+        }
+        if (job.keyed) {
+            for (std::size_t i = 0; i < n; ++i) keep[i] = !job.IsKey(values[i]);
+        }
+        fc.Apply(values.data(), n);
+        Pack(values.data(), n, bpp, phase, row.data(), nbytes);
+        if (job.keyed) {
+            PackMask(keep.data(), n, bpp, phase, keepMask.data(), nbytes);
+            keepMask[0] &= firstMask;
+            keepMask[nbytes - 1] &= lastMask;
+            SelectBytes(d, row.data(), keepMask.data(), nbytes);
+        } else {
+            RopRow(d, row.data(), pattern.data(), nbytes, firstMask, lastMask, job.rop);
+        }
+    }
+}
+
+}  // namespace platform::gdi

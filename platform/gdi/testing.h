@@ -1,0 +1,18 @@
+#pragma once
+// Settings for tests. Not for production code.
+#include <platform/base/export.h>
+
+namespace platform {
+
+// The display depth: 1, 4, 8, 16 (5-6-5), 24 or 32 (the default). It applies to display
+// contexts and compatible bitmaps made afterwards, and remakes the screen surface (black) at the
+// new depth. FALSE for other depths or while a display context is open.
+PLATFORM_API bool SetDisplayDepthForTesting(int bitsPerPixel);
+
+// Which raster engine draws: the fast per-format row loops (default) or the plain per-pixel
+// reference path. Tests draw with both and compare.
+enum class BlitPath { kFast, kReference };
+PLATFORM_API void SetBlitPathForTesting(BlitPath path);
+PLATFORM_API BlitPath GetBlitPathForTesting();
+
+}  // namespace platform
