@@ -1,0 +1,35 @@
+// The root object and the component's one export.
+#include <new>
+
+#include <corvane/network/INetwork.h>
+#include <network/local_host.h>
+#include <network/tcp_connection.h>
+#include <network/udp_socket.h>
+#include <platform/base/utf16.h>
+
+namespace network {
+namespace {
+
+class NetworkRoot final : public INetwork {
+public:
+    DWORD GetInterfaceVersion() override { return kNetworkInterfaceVersion; }
+    // Events are polled, so the window has no use here.
+    ITcpConnection* CreateTcpConnection(HWND) override { return new (std::nothrow) TcpConnection; }
+    IUdpSocket* CreateUdpSocket() override { return new (std::nothrow) UdpSocket; }
+    bool GetLocalHostIP(wchar_t* buffer, DWORD size) override {
+        if (buffer == nullptr || size == 0) return false;
+        return platform::CopyTruncated(buffer, size, LocalHostAddress());
+    }
+    void Release() override { delete this; }
+
+private:
+    ~NetworkRoot() = default;
+};
+
+}  // namespace
+}  // namespace network
+
+extern "C" CORVANE_API INetwork* NetworkCreate(DWORD version) {
+    if (version != kNetworkInterfaceVersion) return nullptr;
+    return new (std::nothrow) network::NetworkRoot;
+}
