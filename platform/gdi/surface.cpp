@@ -126,11 +126,32 @@ COLORREF Decode(const PixelFormat& f, std::uint32_t raw) {
     }
 }
 
+bool SameTable(const RGBQUAD* a, const std::vector<RGBQUAD>& b, std::size_t count) {
+    if (count != b.size()) return false;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (a[i].rgbRed != b[i].rgbRed || a[i].rgbGreen != b[i].rgbGreen ||
+            a[i].rgbBlue != b[i].rgbBlue)
+            return false;
+    }
+    return true;
+}
+
 unsigned NearestIndex(const RGBQUAD* table, std::size_t count, COLORREF colour) {
     const int r = GetRValue(colour), g = GetGValue(colour), b = GetBValue(colour);
+    // The system palette's colour cube repeats static colours. The static entries (0..9 and
+    // 246..255) are searched first, so that one colour always gets one index, white stays 255
+    // and a mask's bits keep meaning "all ones" when ANDed with an index.
+    const bool system = SameTable(table, SystemTable(8), count);
+    auto indexAt = [&](std::size_t k) -> std::size_t {
+        if (!system) return k;
+        if (k < 10) return k;
+        if (k < 20) return 236 + k;  // 246..255
+        return k - 10;               // 10..245
+    };
     unsigned best = 0;
     int bestDistance = std::numeric_limits<int>::max();
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t i = indexAt(k);
         const int dr = table[i].rgbRed - r, dg = table[i].rgbGreen - g, db = table[i].rgbBlue - b;
         const int d = dr * dr + dg * dg + db * db;
         if (d < bestDistance) {
