@@ -1,0 +1,170 @@
+// CCorvane's object, lifecycle, connecting, the tick with its event pump and sending over TCP.
+#include <cstring>
+#include <string_view>
+
+#include <corvane/connection/CCorvane.h>
+#include <corvane/peer/peer_address.h>
+#include <platform/kernel/message_box.h>
+
+#include "address_field.h"
+#include "server_link_wire.h"
+
+namespace wire = corvane::link_wire;
+
+CCorvane::CCorvane()
+    : m_pNetwork(NetworkCreate(kNetworkInterfaceVersion)),
+      m_pTcpConnection(nullptr),
+      m_pUdpSocket(nullptr),
+      m_Config{},
+      m_dwCloseCountdown(0),
+      m_dwTcpBytesReceived(0),
+      m_dwSessionId(0),
+      m_wSessionTag(wire::kNoSessionTag),
+      m_szServerAddress{},
+      m_nServerPort(0),
+      m_dwUdpSendSeq(0),
+      m_dwUdpRecvSeq(0),
+      m_bConnectFailurePending(false),
+      m_nConnectGeneration(0) {
+    if (!m_pNetwork) MessageBoxW(nullptr, L"Network版本不匹配", nullptr, MB_OK);
+}
+
+CCorvane::~CCorvane() {
+    CCorvane::OnConnectionClose();
+    Destroy();
+}
+
+void CCorvane::OnConnectionClose() {}
+
+void CCorvane::ConnectToServer(HWND window, const wchar_t* address, unsigned int port) {
+    OnStatusMessage(0, L"连接服务器 %s:%u", address, port);
+    ++m_nConnectGeneration;
+    if (m_pTcpConnection) {
+        m_pTcpConnection->Release();
+        m_pTcpConnection = nullptr;
+    }
+    m_dwSessionId = 0;
+    m_bConnectFailurePending = false;
+
+    const std::wstring_view text = address ? std::wstring_view(address) : std::wstring_view();
+    m_strServerAddressFull.assign(text);
+    m_serverSenders = corvane::peer_address::ServerSenderTexts(text);
+    corvane::connection::CopyAddressField(m_szServerAddress, kCorvaneAddressChars, text);
+    m_nServerPort = port;
+
+    if (m_pNetwork && address) m_pTcpConnection = m_pNetwork->CreateTcpConnection(window);
+    if (!m_pTcpConnection) {
+        // Without this the program would wait for a connect event that never comes.
+        m_bConnectFailurePending = true;
+        return;
+    }
+    // Connect with the whole address: datagrams go to the same one.
+    m_pTcpConnection->Connect(m_strServerAddressFull.c_str(), port);
+    if (!m_pUdpSocket) {
+        m_pUdpSocket = m_pNetwork->CreateUdpSocket();
+        if (m_pUdpSocket) m_pUdpSocket->Open(0);
+    }
+}
+
+void CCorvane::Destroy() {
+    ++m_nConnectGeneration;
+    m_bConnectFailurePending = false;
+    ReleaseConnectionAndSocket();
+    if (m_pNetwork) {
+        m_pNetwork->Release();
+        m_pNetwork = nullptr;
+    }
+}
+
+void CCorvane::ReleaseConnectionAndSocket() {
+    if (m_pTcpConnection) {
+        m_pTcpConnection->Release();
+        m_pTcpConnection = nullptr;
+    }
+    if (m_pUdpSocket) {
+        m_pUdpSocket->Release();
+        m_pUdpSocket = nullptr;
+    }
+}
+
+void CCorvane::CorvaneTick(DWORD elapsed) {
+    if (m_dwCloseCountdown != 0) {
+        m_dwCloseCountdown = elapsed >= m_dwCloseCountdown ? 0 : m_dwCloseCountdown - elapsed;
+        if (m_dwCloseCountdown == 0) {
+            CloseByCountdown();
+            return;
+        }
+    }
+    if (m_pTcpConnection) {
+        PollTcpEvent();
+    } else if (m_bConnectFailurePending) {
+        ReportPendingConnectFailure();
+    }
+    if (m_pUdpSocket) ReceiveDatagram();
+}
+
+void CCorvane::CloseByCountdown() {
+    m_bConnectFailurePending = false;
+    const unsigned generation = m_nConnectGeneration;
+    OnConnectionClose();
+    // A hook that connected anew (or destroyed the object) has replaced what was to be closed.
+    if (generation == m_nConnectGeneration) ReleaseConnectionAndSocket();
+}
+
+void CCorvane::ReportPendingConnectFailure() {
+    m_bConnectFailurePending = false;
+    OnStatusMessage(101, L"连接服务器失败");
+}
+
+void CCorvane::PollTcpEvent() {
+    STcpEvent event{};
+    if (!m_pTcpConnection->Poll(&event)) return;
+    switch (event.dwKind) {
+        case TCP_EVENT_DATA:
+            OnReceiveTcpData(event.pData, event.dwLength);
+            m_dwTcpBytesReceived += event.dwLength;
+            break;
+        case TCP_EVENT_CONNECTED:
+            OnStatusMessage(0, L"连接服务器成功");
+            OnConnectionOpen();
+            break;
+        case TCP_EVENT_CONNECT_FAILED:
+            OnStatusMessage(101, L"连接服务器失败");
+            break;
+        case TCP_EVENT_CLOSED:
+            OnStatusMessage(102, L"服务端关闭网络连接");
+            OnConnectionClose();
+            break;
+        default:
+            break;
+    }
+}
+
+int CCorvane::SendTcpData(const void* data, DWORD length) {
+    if (!m_pTcpConnection || (!data && length != 0)) return 0;
+    return m_pTcpConnection->Send(data, length) ? 1 : 0;
+}
+
+int CCorvane::SendTcpDataEx(const void* head, DWORD headLength, const void* body,
+                            DWORD bodyLength) {
+    // Summed in 64 bits: two lengths near 4 GiB must not wrap to a small total.
+    const std::uint64_t total = std::uint64_t{headLength} + bodyLength;
+    if (total > wire::kMaxMessage) return 0;
+    if ((!head && headLength != 0) || (!body && bodyLength != 0)) return 0;
+    if (headLength) std::memcpy(m_SendBuffer, head, headLength);
+    if (bodyLength) std::memcpy(m_SendBuffer + headLength, body, bodyLength);
+    if (!m_pTcpConnection) return 0;
+    return m_pTcpConnection->Send(m_SendBuffer, static_cast<DWORD>(total)) ? 1 : 0;
+}
+
+void CCorvane::SetConnectionCloseCountdown(DWORD time) {
+    m_dwCloseCountdown = time;
+}
+
+int CCorvane::IsConnectionOpened() const {
+    return m_pTcpConnection && m_pTcpConnection->IsConnected() ? 1 : 0;
+}
+
+extern "C" CORVANE_API int CorvaneCheckModuleVersion(DWORD version) {
+    return version == wire::kModuleVersion ? 1 : 0;
+}

@@ -1,0 +1,47 @@
+// Session datagrams: numbered sending to the server and the receive filter of the tick.
+#include <cstring>
+
+#include <corvane/connection/CCorvane.h>
+
+#include "server_link_wire.h"
+
+namespace wire = corvane::link_wire;
+
+void CCorvane::OnReceiveUdpData(const void*, DWORD) {}
+
+void CCorvane::SendUdpData(const void* data, DWORD length) {
+    if (!m_pUdpSocket || !m_pTcpConnection || !m_pTcpConnection->IsConnected()) return;
+    if (m_dwSessionId == 0 || length > wire::kMaxDatagramPayload) return;
+    if (!data && length != 0) return;
+    // The number is used up whether or not the send succeeds.
+    ++m_dwUdpSendSeq;
+    wire::WriteDatagramHeader(m_SendBuffer, {m_dwUdpSendSeq, m_dwSessionId, m_wSessionTag});
+    if (length) std::memcpy(m_SendBuffer + wire::kDatagramHeaderSize, data, length);
+    m_pUdpSocket->SendTo(m_strServerAddressFull.c_str(), m_nServerPort, m_SendBuffer,
+                         static_cast<DWORD>(length + wire::kDatagramHeaderSize));
+}
+
+bool CCorvane::IsFromServer(const SUdpDatagram& datagram) const {
+    if (datagram.nPort != m_nServerPort) return false;
+    if (m_serverSenders.empty()) return true;
+    for (const std::wstring& sender : m_serverSenders) {
+        if (sender == datagram.szAddress) return true;
+    }
+    return false;
+}
+
+void CCorvane::ReceiveDatagram() {
+    SUdpDatagram datagram{};
+    if (!m_pUdpSocket->ReceiveFrom(&datagram) || !datagram.pData) return;
+    // The component terminates the text; this keeps a faulty one from reading past the field.
+    datagram.szAddress[kUdpAddressUnits - 1] = L'\0';
+    const wire::Bytes bytes(static_cast<const std::uint8_t*>(datagram.pData), datagram.dwLength);
+    const auto header = wire::DecodeDatagramHeader(bytes);
+    if (!header) return;
+    if (header->sessionId != m_dwSessionId || header->sessionTag != m_wSessionTag) return;
+    if (header->sequence <= m_dwUdpRecvSeq) return;
+    if (!IsFromServer(datagram)) return;
+    OnReceiveUdpData(bytes.data() + wire::kDatagramHeaderSize,
+                     static_cast<DWORD>(bytes.size() - wire::kDatagramHeaderSize));
+    m_dwUdpRecvSeq = header->sequence;
+}

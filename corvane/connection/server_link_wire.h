@@ -1,0 +1,169 @@
+#pragma once
+// The server link on the wire: message types, sizes, offsets and version numbers of the TCP
+// handshake and of session datagrams, with their encoding and decoding. All fields are
+// little-endian. Decoding works on byte spans and checks every read against the span's end: a
+// message that is too short decodes to nothing and is never read past its end. The reference
+// server encodes with the same functions, so both sides share one description.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include <platform/base/types.h>
+
+namespace corvane::link_wire {
+
+using Bytes = std::span<const std::uint8_t>;
+
+// Versions.
+inline constexpr DWORD kCoreVersion = 20111028;    // sent in the hello
+inline constexpr DWORD kModuleVersion = 20110923;  // accepted by CorvaneCheckModuleVersion
+
+// TCP message types: the first two bytes of every message.
+inline constexpr WORD kHello = 100;               // client to server
+inline constexpr WORD kInitResult = 200;          // server to client
+inline constexpr WORD kServerFull = 201;          // server to client
+inline constexpr WORD kSessionInfo = 202;         // server to client
+inline constexpr WORD kLoggedInElsewhere = 1154;  // server to client
+
+inline constexpr std::size_t kTypeSize = 2;
+inline constexpr std::size_t kHelloSize = 6;        // type, core version (u32)
+inline constexpr std::size_t kInitResultSize = 4;   // type, result (u16; 0 accepted)
+inline constexpr std::size_t kServerFullSize = 4;   // type, maximum user count (i16)
+inline constexpr std::size_t kSessionInfoSize = 8;  // type, session id (u32), tag (u16)
+inline constexpr std::size_t kLoggedInElsewhereSize = 2;
+
+inline constexpr std::size_t kFieldOffset = 2;       // the first field after the type
+inline constexpr std::size_t kSessionTagOffset = 6;  // 202
+
+// The largest message the client assembles (SendTcpDataEx) and the largest session datagram.
+inline constexpr std::size_t kMaxMessage = 32767;
+inline constexpr std::size_t kSendBufferSize = 32768;
+
+// Session datagram header: sequence number, session id, session tag, then the payload.
+inline constexpr std::size_t kDatagramSeqOffset = 0;
+inline constexpr std::size_t kDatagramIdOffset = 4;
+inline constexpr std::size_t kDatagramTagOffset = 8;
+inline constexpr std::size_t kDatagramHeaderSize = 10;
+inline constexpr std::size_t kMaxDatagramPayload = kMaxMessage - kDatagramHeaderSize;
+
+// The session tag before any session info.
+inline constexpr WORD kNoSessionTag = 0x7FFF;
+
+inline std::optional<WORD> ReadU16(Bytes bytes, std::size_t offset) {
+    if (offset > bytes.size() || bytes.size() - offset < 2) return std::nullopt;
+    return static_cast<WORD>(bytes[offset] | (bytes[offset + 1] << 8));
+}
+
+inline std::optional<DWORD> ReadU32(Bytes bytes, std::size_t offset) {
+    if (offset > bytes.size() || bytes.size() - offset < 4) return std::nullopt;
+    return static_cast<DWORD>(bytes[offset]) | (static_cast<DWORD>(bytes[offset + 1]) << 8) |
+           (static_cast<DWORD>(bytes[offset + 2]) << 16) |
+           (static_cast<DWORD>(bytes[offset + 3]) << 24);
+}
+
+inline void WriteU16(std::uint8_t* out, WORD value) {
+    out[0] = static_cast<std::uint8_t>(value);
+    out[1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+inline void WriteU32(std::uint8_t* out, DWORD value) {
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+// The type of a message, or nothing when it is shorter than a type.
+inline std::optional<WORD> ReadType(Bytes bytes) {
+    return ReadU16(bytes, 0);
+}
+
+// --- Handshake messages ---
+
+inline std::array<std::uint8_t, kHelloSize> EncodeHello(DWORD coreVersion) {
+    std::array<std::uint8_t, kHelloSize> out{};
+    WriteU16(out.data(), kHello);
+    WriteU32(out.data() + kFieldOffset, coreVersion);
+    return out;
+}
+
+// The core version of a hello of at least 6 bytes.
+inline std::optional<DWORD> DecodeHello(Bytes bytes) {
+    if (ReadType(bytes) != kHello) return std::nullopt;
+    return ReadU32(bytes, kFieldOffset);
+}
+
+inline std::array<std::uint8_t, kInitResultSize> EncodeInitResult(WORD result) {
+    std::array<std::uint8_t, kInitResultSize> out{};
+    WriteU16(out.data(), kInitResult);
+    WriteU16(out.data() + kFieldOffset, result);
+    return out;
+}
+
+// The result field of a 200 (0: accepted); nothing when shorter than 4 bytes.
+inline std::optional<WORD> DecodeInitResult(Bytes bytes) {
+    return ReadU16(bytes, kFieldOffset);
+}
+
+inline std::array<std::uint8_t, kServerFullSize> EncodeServerFull(std::int16_t maxUsers) {
+    std::array<std::uint8_t, kServerFullSize> out{};
+    WriteU16(out.data(), kServerFull);
+    WriteU16(out.data() + kFieldOffset, static_cast<WORD>(maxUsers));
+    return out;
+}
+
+// The maximum user count of a 201, widened with its sign; nothing when shorter than 4 bytes.
+inline std::optional<int> DecodeServerFull(Bytes bytes) {
+    const auto raw = ReadU16(bytes, kFieldOffset);
+    if (!raw) return std::nullopt;
+    return static_cast<int>(static_cast<std::int16_t>(*raw));
+}
+
+struct SessionInfo {
+    DWORD sessionId;
+    WORD sessionTag;
+};
+
+inline std::array<std::uint8_t, kSessionInfoSize> EncodeSessionInfo(SessionInfo info) {
+    std::array<std::uint8_t, kSessionInfoSize> out{};
+    WriteU16(out.data(), kSessionInfo);
+    WriteU32(out.data() + kFieldOffset, info.sessionId);
+    WriteU16(out.data() + kSessionTagOffset, info.sessionTag);
+    return out;
+}
+
+// A 202 of at least 8 bytes; nothing when shorter.
+inline std::optional<SessionInfo> DecodeSessionInfo(Bytes bytes) {
+    const auto id = ReadU32(bytes, kFieldOffset);
+    const auto tag = ReadU16(bytes, kSessionTagOffset);
+    if (!id || !tag) return std::nullopt;
+    return SessionInfo{*id, *tag};
+}
+
+inline std::array<std::uint8_t, kLoggedInElsewhereSize> EncodeLoggedInElsewhere() {
+    std::array<std::uint8_t, kLoggedInElsewhereSize> out{};
+    WriteU16(out.data(), kLoggedInElsewhere);
+    return out;
+}
+
+// --- Session datagrams ---
+
+struct DatagramHeader {
+    DWORD sequence;
+    DWORD sessionId;
+    WORD sessionTag;
+};
+
+// Writes the 10-byte header at `out`; the payload goes behind it.
+inline void WriteDatagramHeader(std::uint8_t* out, DatagramHeader header) {
+    WriteU32(out + kDatagramSeqOffset, header.sequence);
+    WriteU32(out + kDatagramIdOffset, header.sessionId);
+    WriteU16(out + kDatagramTagOffset, header.sessionTag);
+}
+
+// The header of a datagram of at least 10 bytes; nothing when shorter.
+inline std::optional<DatagramHeader> DecodeDatagramHeader(Bytes bytes) {
+    if (bytes.size() < kDatagramHeaderSize) return std::nullopt;
+    return DatagramHeader{*ReadU32(bytes, kDatagramSeqOffset), *ReadU32(bytes, kDatagramIdOffset),
+                          *ReadU16(bytes, kDatagramTagOffset)};
+}
+
+}  // namespace corvane::link_wire

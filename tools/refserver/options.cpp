@@ -1,0 +1,126 @@
+#include "options.h"
+
+#include <arpa/inet.h>
+
+#include <charconv>
+#include <limits>
+
+namespace refserver {
+namespace {
+
+template <typename T>
+std::optional<T> ParseNumber(const std::string& text, long long low, long long high) {
+    long long value = 0;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end || text.empty() || value < low || value > high)
+        return std::nullopt;
+    return static_cast<T>(value);
+}
+
+bool IsNumericAddress(const std::string& text) {
+    unsigned char buffer[16];
+    return inet_pton(AF_INET, text.c_str(), buffer) == 1 ||
+           inet_pton(AF_INET6, text.c_str(), buffer) == 1;
+}
+
+}  // namespace
+
+ParseResult ParseOptions(const std::vector<std::string>& args) {
+    ParseResult result;
+    Options options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& word = args[i];
+        auto value = [&]() -> const std::string* {
+            if (i + 1 >= args.size()) {
+                result.error = word + " needs a value";
+                return nullptr;
+            }
+            return &args[++i];
+        };
+        if (word == "--help" || word == "-h") {
+            result.help = true;
+            return result;
+        } else if (word == "--bind") {
+            const std::string* v = value();
+            if (!v) return result;
+            if (!IsNumericAddress(*v)) {
+                result.error = "--bind takes a numeric IPv4 or IPv6 address, not '" + *v + "'";
+                return result;
+            }
+            options.bindAddress = *v;
+        } else if (word == "--port" || word == "--udp-port") {
+            const std::string* v = value();
+            if (!v) return result;
+            const auto port = ParseNumber<std::uint16_t>(*v, 0, 65535);
+            if (!port) {
+                result.error = word + " takes a port from 0 to 65535, not '" + *v + "'";
+                return result;
+            }
+            if (word == "--port") {
+                options.tcpPort = *port;
+            } else {
+                options.udpPort = *port;
+            }
+        } else if (word == "--refuse-version") {
+            options.refuseVersion = true;
+        } else if (word == "--server-full") {
+            const std::string* v = value();
+            if (!v) return result;
+            const auto count = ParseNumber<std::int16_t>(*v, -32768, 32767);
+            if (!count) {
+                result.error = "--server-full takes a count from -32768 to 32767, not '" + *v + "'";
+                return result;
+            }
+            options.serverFull = *count;
+        } else if (word == "--peer-timeout") {
+            const std::string* v = value();
+            if (!v) return result;
+            const auto ms =
+                ParseNumber<std::uint32_t>(*v, 1, std::numeric_limits<std::uint32_t>::max());
+            if (!ms) {
+                result.error = "--peer-timeout takes milliseconds above 0, not '" + *v + "'";
+                return result;
+            }
+            options.peerTimeoutMs = *ms;
+        } else if (word == "--no-commands") {
+            options.readCommands = false;
+        } else {
+            result.error = "unknown option '" + word + "' (see --help)";
+            return result;
+        }
+    }
+    result.options = options;
+    return result;
+}
+
+std::string UsageText() {
+    return R"(usage: refserver [options]
+
+A reference game server and rendezvous server for testing game clients on this machine.
+
+Options:
+  --bind ADDR          numeric IPv4 or IPv6 address to listen on (default 127.0.0.1)
+  --port PORT          TCP port, and UDP port unless --udp-port is given (default 0: any free
+                       port; the UDP port then gets the same number as the TCP port)
+  --udp-port PORT      UDP port of its own (0: any free port); clients send their session
+                       datagrams to the TCP port's number, so use this only for peer sessions
+  --refuse-version     answer every hello with init result 1 (the client's version refused)
+  --server-full MAX    answer every hello with "server full" carrying MAX (-32768 to 32767)
+  --peer-timeout MS    forget a peer that has not registered for MS milliseconds (default 30000)
+  --no-commands        do not read commands from standard input (stop with SIGINT or SIGTERM)
+  --help               this text
+
+The first line on standard output is "refserver listening tcp=PORT udp=PORT". Events follow,
+one per line: connect, hello, session, elsewhere, close, disconnect, register, introduce.
+
+Commands on standard input, one per line (each answered by "ok" or "error: ..."):
+  list                 one line per connected client: its number, address and session
+  elsewhere CLIENT|all send "logged in elsewhere" (1154) to a client or to every client
+  close CLIENT|all     close a client's connection, or every client's
+  peers                one line per registered peer: its id, address and port
+  quit                 stop the server (so does the end of standard input)
+)";
+}
+
+}  // namespace refserver

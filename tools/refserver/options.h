@@ -1,0 +1,39 @@
+#pragma once
+// The reference server's options, parsed from the same words on the command line and in tests.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace refserver {
+
+using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+struct Options {
+    std::string bindAddress = "127.0.0.1";  // numeric IPv4 or IPv6
+    std::uint16_t tcpPort = 0;              // 0: an ephemeral port
+    // The UDP port; by default the TCP port's number, since clients send their session
+    // datagrams to the port they connected to. 0: an ephemeral port of its own.
+    std::optional<std::uint16_t> udpPort;
+    bool refuseVersion = false;              // answer every hello with init result 1
+    std::optional<std::int16_t> serverFull;  // answer every hello with 201 and this count
+    std::uint32_t peerTimeoutMs = 30000;     // forget a peer that has not registered for this
+    bool readCommands = true;                // the program reads commands on standard input
+    Clock clock;                             // empty: the steady clock (tests drive their own)
+};
+
+struct ParseResult {
+    std::optional<Options> options;  // nothing on an error or for --help
+    std::string error;               // the first bad word, explained
+    bool help = false;
+};
+
+// Parses the program's arguments (without the program name).
+ParseResult ParseOptions(const std::vector<std::string>& args);
+
+// The --help text: every option and every command.
+std::string UsageText();
+
+}  // namespace refserver

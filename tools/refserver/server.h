@@ -1,0 +1,62 @@
+#pragma once
+// The reference game server: TCP game clients (hello, init result, session info, echo of game
+// messages, commands to send "logged in elsewhere" or to close a client) and, on one UDP port,
+// the echo of session datagrams and the rendezvous of peer sessions (register, request,
+// introduction). Plain non-blocking sockets driven by poll().
+//
+// Two ways to run it: StartThread() runs the loop on a thread of its own until Stop(), or the
+// caller drives it with RunOnce() from one thread of its own. Events are reported as text lines
+// to the sink given to the constructor, on the thread that runs the loop.
+//
+// Errors: Start reports why it could not listen; later socket errors close the client concerned
+// and are reported as its disconnect event.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "options.h"
+
+namespace refserver {
+
+class Server {
+public:
+    using EventSink = std::function<void(const std::string& line)>;
+
+    explicit Server(Options options, EventSink sink = {});
+    ~Server();  // Stop()
+
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    // Binds and listens on the TCP and UDP ports of the options. False, with `error` set when
+    // given, when a port cannot be bound.
+    bool Start(std::string* error = nullptr);
+    std::uint16_t TcpPort() const;
+    std::uint16_t UdpPort() const;
+    // "refserver listening tcp=PORT udp=PORT": the line the program prints first.
+    std::string ListeningLine() const;
+
+    // One round of the loop: waits up to `timeoutMs` (0: not at all) for socket activity and
+    // handles what is there. Only for a server not running on its own thread.
+    void RunOnce(int timeoutMs);
+    // Runs the loop on a thread of its own until Stop() or the "quit" command.
+    void StartThread();
+    // Ends the thread, if any, and closes every socket. Idempotent.
+    void Stop();
+
+    // Runs one command line (see UsageText) and returns its output, ending with "ok" or
+    // "error: ...". Safe from any thread while the server runs on its own thread (the command
+    // runs there); otherwise call it from the thread that drives RunOnce. A blank line gives
+    // no output.
+    std::vector<std::string> Command(const std::string& line);
+    // True once "quit" was given.
+    bool QuitRequested() const;
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace refserver
