@@ -1,0 +1,204 @@
+// CGameScene's passes and list operations, without re-entrancy.
+#include <gtest/gtest.h>
+
+#include "scene_probe.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+
+using GameSceneTest = SceneTest;
+
+// Records the frame hooks into the probes' log.
+class HookedScene : public CGameScene {
+public:
+    explicit HookedScene(std::vector<std::string>& log) : log_(log) {}
+    void OnFrameStart(CDC* pDC, CDC* pMemDC) override {
+        log_.push_back("start");
+        startArgs = {pDC, pMemDC};
+    }
+    void OnFrameEnd(CDC* pDC, CDC* pMemDC) override {
+        log_.push_back("end");
+        endArgs = {pDC, pMemDC};
+    }
+    std::pair<CDC*, CDC*> startArgs, endArgs;
+
+private:
+    std::vector<std::string>& log_;
+};
+
+CDC* FakeDC(std::uintptr_t n) {
+    return reinterpret_cast<CDC*>(n);
+}
+
+TEST_F(GameSceneTest, EmptySceneRunsBothHooksAndLeavesNothingToRepaint) {
+    HookedScene scene(Log());
+    scene.OnDraw(nullptr, FakeDC(8));
+    EXPECT_THAT(Log(), ElementsAre("start", "end"));
+    EXPECT_EQ(scene.startArgs.second, FakeDC(8));
+    EXPECT_EQ(scene.endArgs.second, FakeDC(8));
+    EXPECT_TRUE(scene.GetInvalidateRect().IsRectNull());
+    scene.OnUpdate(0);
+    EXPECT_TRUE(scene.GetInvalidateRect().IsRectNull());
+    EXPECT_EQ(scene.GetEnumerator(), scene.GetEnumeratorEnd());
+}
+
+TEST_F(GameSceneTest, UpdateVisitsAllInOrderAndDisposesOfThoseThatEnd) {
+    CGameScene scene;
+    Probe* a = Make("a");
+    Probe* b = Make("b");
+    Probe* c = Make("c");
+    b->onUpdate = [](Probe& self) { self.SetAlive(false); };
+    c->SetAlive(false);  // ended from outside: one last update all the same
+    c->SetVisible(false);
+    for (Probe* p : {a, b, c}) scene.AddObject(p);
+
+    scene.OnUpdate(42);
+    EXPECT_THAT(Log(), ElementsAre("a.update", "b.update", "b.destroy", "b.deleted", "c.update",
+                                   "c.destroy", "c.deleted"));
+    EXPECT_EQ(a->lastParam, 42u);
+    EXPECT_THAT(Listed(scene), ElementsAre(a));
+}
+
+TEST_F(GameSceneTest, InvalidateRectGathersRedrawnAreasBeforeAndAfter) {
+    struct Mover {
+        RECT from;
+        int dx;
+        bool redraw;
+        bool alive;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Mover> movers;
+        CRect expected;
+    } cases[] = {
+        {"moved, redrawn", {{{0, 0, 10, 10}, 20, true, true}}, {0, 0, 30, 10}},
+        {"moved, not redrawn", {{{0, 0, 10, 10}, 20, false, true}}, {0, 0, 0, 0}},
+        {"empty rectangle", {{{5, 5, 5, 9}, 20, true, true}}, {0, 0, 0, 0}},
+        {"ended, redrawn", {{{0, 0, 10, 10}, 0, true, false}}, {0, 0, 10, 10}},
+        {"ended, not redrawn", {{{0, 0, 10, 10}, 0, false, false}}, {0, 0, 0, 0}},
+        {"two objects",
+         {{{0, 0, 10, 10}, 5, true, true}, {{50, 60, 70, 80}, 0, true, true}},
+         {0, 0, 70, 80}},
+    };
+    for (const Case& c : cases) {
+        CGameScene scene;
+        for (const Mover& m : c.movers) {
+            Probe* p = Make(c.name, m.from);
+            p->SetRedraw(m.redraw);
+            p->onUpdate = [m](Probe& self) {
+                self.Move(m.dx, 0);
+                self.SetAlive(m.alive);
+            };
+            scene.AddObject(p);
+        }
+        scene.OnUpdate(0);
+        EXPECT_EQ(scene.GetInvalidateRect(), c.expected) << c.name;
+    }
+}
+
+TEST_F(GameSceneTest, EachUpdateStartsFromAnEmptyInvalidateRect) {
+    CGameScene scene;
+    Probe* p = Make("a", {0, 0, 10, 10});
+    scene.AddObject(p);
+    scene.OnUpdate(0);
+    EXPECT_EQ(scene.GetInvalidateRect(), CRect(0, 0, 10, 10));
+    p->SetRedraw(false);
+    scene.OnUpdate(0);
+    EXPECT_TRUE(scene.GetInvalidateRect().IsRectNull());
+    EXPECT_FALSE(p->NeedRedraw());  // the scene never sets or clears the flag
+}
+
+TEST_F(GameSceneTest, DrawSkipsDeadAndHiddenObjectsAndPassesContextsThrough) {
+    HookedScene scene(Log());
+    Probe* shown = Make("shown");
+    Probe* dead = Make("dead");
+    Probe* hidden = Make("hidden");
+    dead->SetAlive(false);
+    hidden->SetVisible(false);
+    for (Probe* p : {shown, dead, hidden}) scene.AddObject(p);
+
+    scene.OnDraw(nullptr, FakeDC(16));
+    EXPECT_THAT(Log(), ElementsAre("start", "shown.draw", "end"));
+    EXPECT_EQ(shown->lastDC, nullptr);
+    EXPECT_EQ(shown->lastMemDC, FakeDC(16));
+
+    Log().clear();
+    scene.OnUpdate(0);  // the hidden one is still updated; the dead one ends
+    EXPECT_THAT(Log(), ElementsAre("shown.update", "dead.update", "dead.destroy", "dead.deleted",
+                                   "hidden.update"));
+}
+
+TEST_F(GameSceneTest, DuplicatesAreVisitedTwiceAndRemovedOrRaisedTogether) {
+    CGameScene scene;
+    Probe* a = Make("a");
+    Probe* b = Make("b");
+    scene.AddObject(a);
+    scene.AddObject(b);
+    scene.AddObject(a);
+    scene.OnUpdate(0);
+    scene.OnDraw(nullptr, nullptr);
+    EXPECT_THAT(Log(),
+                ElementsAre("a.update", "b.update", "a.update", "a.draw", "b.draw", "a.draw"));
+
+    scene.AddObject(b);
+    scene.BringToTop(a);
+    EXPECT_THAT(Listed(scene), ElementsAre(b, b, a));
+    scene.RemoveObject(b);
+    EXPECT_THAT(Listed(scene), ElementsAre(a));
+    EXPECT_FALSE(scene.IsObjectExist(b));
+    EXPECT_TRUE(IsLive(b));  // removing deletes nothing
+}
+
+TEST_F(GameSceneTest, BringToTopAddsAnUnlistedObjectAndNullIsNeverListed) {
+    CGameScene scene;
+    Probe* a = Make("a");
+    EXPECT_FALSE(scene.IsObjectExist(a));
+    scene.BringToTop(a);
+    EXPECT_TRUE(scene.IsObjectExist(a));
+    scene.RemoveObject(Make("absent"));
+
+    scene.AddObject(nullptr);
+    scene.BringToTop(nullptr);
+    EXPECT_THAT(Listed(scene), ElementsAre(a));
+    scene.OnUpdate(0);
+    scene.OnDraw(nullptr, nullptr);
+}
+
+TEST_F(GameSceneTest, DestroyingAScenesDeletesNothing) {
+    Probe* a = Make("a");
+    a->SetAlive(false);
+    {
+        CGameScene scene;
+        scene.AddObject(a);
+    }
+    EXPECT_TRUE(IsLive(a));
+    EXPECT_TRUE(Log().empty());  // neither OnDestroy nor a delete
+}
+
+TEST_F(GameSceneTest, CopiesListTheSameObjectsAndAssignmentReplacesTheList) {
+    CGameScene source;
+    Probe* a = Make("a", {0, 0, 4, 4});
+    Probe* b = Make("b");
+    source.AddObject(a);
+    source.AddObject(b);
+    source.OnUpdate(0);
+
+    CGameScene copy(source);
+    EXPECT_THAT(Listed(copy), ElementsAre(a, b));
+    EXPECT_EQ(copy.GetInvalidateRect(), CRect(0, 0, 4, 4));
+
+    CGameScene other;
+    Probe* c = Make("c");
+    other.AddObject(c);
+    other = source;
+    EXPECT_THAT(Listed(other), ElementsAre(a, b));
+    EXPECT_EQ(other.GetInvalidateRect(), CRect(0, 0, 4, 4));
+    EXPECT_TRUE(IsLive(c));
+
+    CGameScene& self = other;
+    other = self;
+    EXPECT_THAT(Listed(other), ElementsAre(a, b));
+}
+
+}  // namespace
