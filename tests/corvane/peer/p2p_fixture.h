@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
-#include <corvane/peer/CCorvaneP2P.h>
 #include <platform/base/utf16.h>
 #include <tests/support/fake_network.h>
+
+#include "recording_p2p.h"
 
 namespace peer_test {
 
@@ -20,28 +21,6 @@ using fake::Bytes;
 inline constexpr const wchar_t* kServer = L"10.0.0.1";
 inline constexpr UINT kServerPort = 7000;
 inline constexpr DWORD kOwnId = 0x01020304;
-
-class RecordingP2P : public CCorvaneP2P {
-public:
-    std::vector<std::string> events;  // "open 5", "close 7" in call order
-    std::function<void(DWORD)> onOpen, onClose;
-
-    void OnP2PSessionOpen(DWORD id) override {
-        events.push_back("open " + std::to_string(id));
-        if (onOpen) onOpen(id);
-    }
-    void OnP2PSessionClose(DWORD id) override {
-        events.push_back("close " + std::to_string(id));
-        if (onClose) onClose(id);
-    }
-
-    const auto& Peers() const { return m_Peers; }
-    const SP2PPeer* Peer(DWORD id) const {
-        auto it = m_Peers.find(id);
-        return it == m_Peers.end() ? nullptr : it->second.get();
-    }
-    DWORD TickCount() const { return m_dwTickCount; }
-};
 
 inline void PutU16(Bytes& b, std::size_t at, unsigned v) {
     if (b.size() < at + 2) b.resize(at + 2);
