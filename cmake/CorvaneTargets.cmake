@@ -8,10 +8,13 @@ function(corvane_optional_subdirectory dir)
 endfunction()
 
 # corvane_add_test(NAME name SOURCES ... LIBS ... [LABELS ...])
-# One GoogleTest executable, its cases registered with ctest one by one.
+# One GoogleTest executable, its cases registered with ctest one by one; the labels apply to
+# every test of the folder.
 function(corvane_add_test)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${T_LABELS}")
+  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60)
+  # Discovered tests take one value per property; labels go on the folder's tests instead.
+  set_property(DIRECTORY APPEND PROPERTY LABELS ${T_LABELS})
 endfunction()

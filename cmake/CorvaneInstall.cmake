@@ -1,0 +1,63 @@
+# What `cmake --install` puts in a prefix: the three libraries and the two platform libraries
+# they stand on, their headers, an exported CMake package and pkg-config files.
+#
+#   include/corvane/           <corvane/...> and <corvaneui/...>
+#   include/corvane-platform/  <platform/...>, the stand-in platform, in a folder of its own
+#   lib/cmake/Corvane/         find_package(Corvane CONFIG): Corvane::Corvane, ::CorvaneUI, ::Network
+#   lib/pkgconfig/             corvane.pc, corvaneui.pc, corvane-network.pc
+include(CMakePackageConfigHelpers)
+
+set(corvane_package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/Corvane)
+set(corvane_include_dir ${CMAKE_INSTALL_INCLUDEDIR}/corvane)
+set(corvane_platform_include_dir ${CMAKE_INSTALL_INCLUDEDIR}/corvane-platform)
+
+set(corvane_installed_targets CorvanePlatformKernel Network Corvane)
+if(TARGET CorvaneUI)
+  list(APPEND corvane_installed_targets CorvanePlatformUI CorvaneUI)
+endif()
+
+foreach(target IN LISTS corvane_installed_targets)
+  if(target MATCHES "^CorvanePlatform")
+    target_include_directories(${target} INTERFACE $<INSTALL_INTERFACE:${corvane_platform_include_dir}>)
+  else()
+    target_include_directories(${target} INTERFACE $<INSTALL_INTERFACE:${corvane_include_dir}>)
+  endif()
+endforeach()
+# Installed libraries find their siblings next to themselves, whatever the prefix.
+set_target_properties(${corvane_installed_targets} PROPERTIES INSTALL_RPATH "$ORIGIN")
+# The exported names drop the "Corvane" that the namespace already gives.
+set_target_properties(CorvanePlatformKernel PROPERTIES EXPORT_NAME PlatformKernel)
+if(TARGET CorvanePlatformUI)
+  set_target_properties(CorvanePlatformUI PROPERTIES EXPORT_NAME PlatformUI)
+endif()
+
+install(TARGETS ${corvane_installed_targets} EXPORT CorvaneTargets
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(EXPORT CorvaneTargets NAMESPACE Corvane:: DESTINATION ${corvane_package_dir})
+
+# Headers keep their folders. Sources of the component itself (network/) are not installed:
+# programs see it only through corvane/network/INetwork.h.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/corvane ${PROJECT_SOURCE_DIR}/corvaneui
+        DESTINATION ${corvane_include_dir} FILES_MATCHING PATTERN "*.h")
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/platform DESTINATION ${corvane_platform_include_dir}
+        FILES_MATCHING PATTERN "*.h")
+
+configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/install/CorvaneConfig.cmake.in
+                              ${PROJECT_BINARY_DIR}/CorvaneConfig.cmake
+                              INSTALL_DESTINATION ${corvane_package_dir})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/CorvaneConfigVersion.cmake
+                                 COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/CorvaneConfig.cmake ${PROJECT_BINARY_DIR}/CorvaneConfigVersion.cmake
+        DESTINATION ${corvane_package_dir})
+
+# The .pc files find the prefix from where they lie, so that an installed tree can move.
+file(RELATIVE_PATH corvane_pc_to_prefix /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+foreach(pc corvane-network corvane corvaneui)
+  if(pc STREQUAL "corvaneui" AND NOT TARGET CorvaneUI)
+    continue()
+  endif()
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/install/${pc}.pc.in ${PROJECT_BINARY_DIR}/${pc}.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/${pc}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+endforeach()
