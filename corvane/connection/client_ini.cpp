@@ -1,0 +1,41 @@
+// CCorvane::LoadClientIni: the server's address and port from the client's INI file.
+#include <corvane/connection/CCorvane.h>
+
+#include <corvane/ini/CIniDocument.h>
+#include <corvane/ini/ini_paths.h>
+
+#include "address_field.h"
+
+namespace {
+
+constexpr const wchar_t* kSection = L"Server";
+constexpr const wchar_t* kDefaultAddress = L"127.0.0.1";
+
+void SetAddress(SClientConfig& config, const std::wstring& address) {
+    // A cut address would name another host: an address that does not fit stays empty, so
+    // that connecting with it fails visibly.
+    if (!corvane::connection::CopyAddressField(config.szServerIP, kCorvaneAddressChars, address)) {
+        config.szServerIP[0] = L'\0';
+    }
+}
+
+}  // namespace
+
+void CCorvane::LoadClientIni(const wchar_t* path) {
+    SetAddress(m_Config, kDefaultAddress);
+    m_Config.nServerPort = 0;
+    if (path == nullptr) return;
+    try {
+        CIniDocument doc;
+        // A file that is there but cannot be read must not be replaced by the defaults; only a
+        // missing file is created with them.
+        if (!doc.Load(path, nullptr) && corvane::ini::PathExists(path)) return;
+        SetAddress(m_Config, doc.GetString(kSection, L"ServerIP", kDefaultAddress, nullptr, 1));
+        m_Config.nServerPort = doc.GetInt(kSection, L"ServerPort", 0, nullptr, 1);
+        doc.Save(0, nullptr);  // writes only when a default was added
+    } catch (...) {
+        // A code page that cannot be converted (or no memory): the defaults, the file untouched.
+        SetAddress(m_Config, kDefaultAddress);
+        m_Config.nServerPort = 0;
+    }
+}

@@ -1,0 +1,326 @@
+#include <platform/kernel/code_page.h>
+
+#include <langinfo.h>
+#include <locale.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include <platform/kernel/error.h>
+
+namespace {
+
+struct CodePageName {
+    UINT codePage;
+    const char* charset;  // the iconv name, also what nl_langinfo(CODESET) reports
+};
+
+// Every code page here keeps ASCII bytes as ASCII, which lets pure ASCII text skip iconv.
+constexpr CodePageName kCodePages[] = {
+    {65001, "UTF-8"},       {936, "GBK"},
+    {936, "GB2312"},        {54936, "GB18030"},
+    {950, "BIG5"},          {950, "BIG5-HKSCS"},
+    {932, "CP932"},         {932, "SHIFT_JIS"},
+    {949, "CP949"},         {51949, "EUC-KR"},
+    {20932, "EUC-JP"},      {874, "CP874"},
+    {874, "TIS-620"},       {1250, "CP1250"},
+    {1251, "CP1251"},       {1252, "CP1252"},
+    {1253, "CP1253"},       {1254, "CP1254"},
+    {1255, "CP1255"},       {1256, "CP1256"},
+    {1257, "CP1257"},       {1258, "CP1258"},
+    {437, "CP437"},         {850, "CP850"},
+    {866, "CP866"},         {20866, "KOI8-R"},
+    {21866, "KOI8-U"},      {20127, "ANSI_X3.4-1968"},
+    {28591, "ISO-8859-1"},  {28592, "ISO-8859-2"},
+    {28593, "ISO-8859-3"},  {28594, "ISO-8859-4"},
+    {28595, "ISO-8859-5"},  {28596, "ISO-8859-6"},
+    {28597, "ISO-8859-7"},  {28598, "ISO-8859-8"},
+    {28599, "ISO-8859-9"},  {28603, "ISO-8859-13"},
+    {28605, "ISO-8859-15"},
+};
+
+struct LocaleCodePage {
+    LCID locale;
+    UINT codePage;
+};
+
+constexpr LocaleCodePage kLocales[] = {
+    {2052, 936},  {4100, 936},  {1028, 950},  {3076, 950},  {5124, 950},  {1041, 932},
+    {1042, 949},  {1054, 874},  {1049, 1251}, {1058, 1251}, {1026, 1251}, {1029, 1250},
+    {1045, 1250}, {1038, 1250}, {1051, 1250}, {1060, 1250}, {1048, 1250}, {1032, 1253},
+    {1055, 1254}, {1037, 1255}, {1025, 1256}, {1061, 1257}, {1062, 1257}, {1063, 1257},
+    {1066, 1258}, {1033, 1252}, {2057, 1252}, {3081, 1252}, {4105, 1252}, {1031, 1252},
+    {1036, 1252}, {1034, 1252}, {3082, 1252}, {1040, 1252}, {1043, 1252}, {1046, 1252},
+    {2070, 1252}, {1030, 1252}, {1035, 1252}, {1044, 1252}, {1053, 1252}, {1039, 1252},
+};
+
+thread_local LCID t_locale = 0;  // 0: follow the process locale
+thread_local UINT t_codePage = 0;
+
+struct AnsiCharset {
+    UINT codePage;
+    std::string charset;
+};
+
+std::string ProcessCharset() {
+    const char* current = ::setlocale(LC_CTYPE, nullptr);
+    bool plain =
+        current == nullptr || std::strcmp(current, "C") == 0 || std::strcmp(current, "POSIX") == 0;
+    if (plain) {
+        if (locale_t env = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr))) {
+            std::string charset = ::nl_langinfo_l(CODESET, env);
+            ::freelocale(env);
+            return charset;
+        }
+    }
+    return ::nl_langinfo(CODESET);
+}
+
+AnsiCharset ThreadAnsiCharset() {
+    if (t_locale != 0) return {t_codePage, platform::CodePageCharset(t_codePage)};
+    std::string charset = ProcessCharset();
+    for (const CodePageName& entry : kCodePages) {
+        if (::strcasecmp(entry.charset, charset.c_str()) == 0)
+            return {entry.codePage, entry.charset};
+    }
+    return {0, charset};
+}
+
+bool IsAsciiCompatible(UINT codePage) {
+    for (const CodePageName& entry : kCodePages) {
+        if (entry.codePage == codePage) return true;
+    }
+    return false;
+}
+
+iconv_t OpenOrThrow(const char* to, const char* from, UINT codePage) {
+    iconv_t cd = ::iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) throw platform::CodePageError(codePage, errno);
+    return cd;
+}
+
+// Runs `cd` over all of `in`, growing `out` from `outStart`; `onBadInput` handles an input unit
+// that does not convert and answers how many bytes to skip.
+template <typename OnBad>
+void RunIconv(iconv_t cd, const char* in, std::size_t inLeft, std::string& out, std::size_t unit,
+              OnBad&& onBadInput) {
+    ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    std::size_t used = out.size();
+    out.resize(used + inLeft + 16);
+    auto* inp = const_cast<char*>(in);
+    for (;;) {
+        char* outp = out.data() + used;
+        std::size_t outLeft = out.size() - used;
+        std::size_t rc = inLeft == 0 ? ::iconv(cd, nullptr, nullptr, &outp, &outLeft)
+                                     : ::iconv(cd, &inp, &inLeft, &outp, &outLeft);
+        used = out.size() - outLeft;
+        if (rc != static_cast<std::size_t>(-1)) {
+            if (inLeft == 0) break;
+            continue;
+        }
+        if (errno == E2BIG) {
+            out.resize(out.size() * 2 + 16);
+            continue;
+        }
+        // EILSEQ or EINVAL (a sequence cut short by the end of the input).
+        out.resize(used);
+        std::size_t skip = onBadInput(out) * unit;
+        if (skip > inLeft) skip = inLeft;
+        inp += skip;
+        inLeft -= skip;
+        used = out.size();
+        out.resize(used + inLeft + 16);
+        ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    out.resize(used);
+}
+
+}  // namespace
+
+namespace platform {
+
+CodePageError::CodePageError(UINT codePage, int err)
+    : std::system_error(err, std::generic_category(),
+                        "code page " + std::to_string(codePage) + " cannot be converted"),
+      m_codePage(codePage) {}
+
+std::string CodePageCharset(UINT codePage) {
+    for (const CodePageName& entry : kCodePages) {
+        if (entry.codePage == codePage) return entry.charset;
+    }
+    return "";
+}
+
+CodePageConverter::CodePageConverter(UINT codePage)
+    : m_decoder(reinterpret_cast<iconv_t>(-1)), m_encoder(reinterpret_cast<iconv_t>(-1)) {
+    if (codePage == CP_ACP || codePage == CP_THREAD_ACP || codePage == CP_OEMCP) {
+        AnsiCharset ansi = ThreadAnsiCharset();
+        m_codePage = ansi.codePage;
+        m_charset = ansi.charset;
+    } else {
+        m_codePage = codePage;
+        m_charset = CodePageCharset(codePage);
+    }
+    if (m_charset.empty()) throw CodePageError(codePage, EINVAL);
+    m_asciiCompatible = IsAsciiCompatible(m_codePage);
+    // Opened now when ASCII text cannot bypass it, so that an unusable charset shows at once.
+    if (!m_asciiCompatible) Decoder();
+}
+
+CodePageConverter::~CodePageConverter() {
+    if (m_decoder != reinterpret_cast<iconv_t>(-1)) ::iconv_close(m_decoder);
+    if (m_encoder != reinterpret_cast<iconv_t>(-1)) ::iconv_close(m_encoder);
+}
+
+iconv_t CodePageConverter::Decoder() {
+    if (m_decoder == reinterpret_cast<iconv_t>(-1))
+        m_decoder = OpenOrThrow("WCHAR_T", m_charset.c_str(), m_codePage);
+    return m_decoder;
+}
+
+iconv_t CodePageConverter::Encoder() {
+    if (m_encoder == reinterpret_cast<iconv_t>(-1))
+        m_encoder = OpenOrThrow(m_charset.c_str(), "WCHAR_T", m_codePage);
+    return m_encoder;
+}
+
+bool CodePageConverter::Decode(std::string_view bytes, std::wstring& out) {
+    bool ascii = m_asciiCompatible;
+    for (std::size_t i = 0; ascii && i < bytes.size(); ++i)
+        ascii = static_cast<unsigned char>(bytes[i]) < 0x80;
+    if (ascii) {
+        std::size_t start = out.size();
+        out.resize(start + bytes.size());
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            out[start + i] = static_cast<wchar_t>(bytes[i]);
+        return true;
+    }
+    bool clean = true;
+    std::string raw;
+    RunIconv(Decoder(), bytes.data(), bytes.size(), raw, 1, [&](std::string& produced) {
+        clean = false;
+        wchar_t replacement = L'\xFFFD';
+        produced.append(reinterpret_cast<const char*>(&replacement), sizeof replacement);
+        return std::size_t{1};
+    });
+    std::size_t start = out.size();
+    out.resize(start + raw.size() / sizeof(wchar_t));
+    std::memcpy(out.data() + start, raw.data(), raw.size() / sizeof(wchar_t) * sizeof(wchar_t));
+    return clean;
+}
+
+bool CodePageConverter::Encode(std::wstring_view text, std::string& out, char defaultChar) {
+    bool ascii = m_asciiCompatible;
+    for (std::size_t i = 0; ascii && i < text.size(); ++i)
+        ascii = static_cast<std::uint32_t>(text[i]) < 0x80;
+    if (ascii) {
+        std::size_t start = out.size();
+        out.resize(start + text.size());
+        for (std::size_t i = 0; i < text.size(); ++i) out[start + i] = static_cast<char>(text[i]);
+        return true;
+    }
+    bool clean = true;
+    RunIconv(Encoder(), reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t),
+             out, sizeof(wchar_t), [&](std::string& produced) {
+                 clean = false;
+                 produced.push_back(defaultChar);
+                 return std::size_t{1};
+             });
+    return clean;
+}
+
+}  // namespace platform
+
+BOOL SetThreadLocale(LCID locale) {
+    if (locale == LOCALE_USER_DEFAULT || locale == LOCALE_SYSTEM_DEFAULT) {
+        t_locale = 0;
+        t_codePage = 0;
+        return TRUE;
+    }
+    for (const LocaleCodePage& entry : kLocales) {
+        if (entry.locale == locale) {
+            t_locale = locale;
+            t_codePage = entry.codePage;
+            return TRUE;
+        }
+    }
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+}
+
+LCID GetThreadLocale() {
+    return t_locale != 0 ? t_locale : LOCALE_USER_DEFAULT;
+}
+
+UINT GetACP() {
+    return ThreadAnsiCharset().codePage;
+}
+
+namespace {
+
+// Shared tail of the two conversions: the length check and the copy into the caller's buffer.
+template <typename Char, typename Text>
+int Deliver(const Text& result, Char* buffer, int capacity) {
+    if (result.size() > static_cast<std::size_t>(INT32_MAX)) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    int length = static_cast<int>(result.size());
+    if (capacity == 0) return length;
+    if (length > capacity) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    std::memcpy(buffer, result.data(), result.size() * sizeof(Char));
+    return length;
+}
+
+}  // namespace
+
+int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multiByte, int byteCount, LPWSTR wide,
+                        int wideCount) {
+    if (multiByte == nullptr || byteCount == 0 || byteCount < -1 || wideCount < 0 ||
+        (wideCount > 0 && wide == nullptr)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    std::size_t length =
+        byteCount == -1 ? std::strlen(multiByte) + 1 : static_cast<std::size_t>(byteCount);
+    try {
+        platform::CodePageConverter converter(codePage);
+        std::wstring result;
+        bool clean = converter.Decode(std::string_view(multiByte, length), result);
+        if (!clean && (flags & MB_ERR_INVALID_CHARS)) {
+            SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+            return 0;
+        }
+        return Deliver(result, wide, wideCount);
+    } catch (const platform::CodePageError&) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+}
+
+int WideCharToMultiByte(UINT codePage, DWORD /*flags*/, LPCWSTR wide, int wideCount,
+                        LPSTR multiByte, int byteCount, LPCSTR defaultChar, BOOL* usedDefaultChar) {
+    if (usedDefaultChar) *usedDefaultChar = FALSE;
+    if (wide == nullptr || wideCount == 0 || wideCount < -1 || byteCount < 0 ||
+        (byteCount > 0 && multiByte == nullptr)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    std::size_t length =
+        wideCount == -1 ? std::wcslen(wide) + 1 : static_cast<std::size_t>(wideCount);
+    try {
+        platform::CodePageConverter converter(codePage);
+        std::string result;
+        bool clean = converter.Encode(std::wstring_view(wide, length), result,
+                                      defaultChar ? *defaultChar : '?');
+        if (usedDefaultChar) *usedDefaultChar = clean ? FALSE : TRUE;
+        return Deliver(result, multiByte, byteCount);
+    } catch (const platform::CodePageError&) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+}

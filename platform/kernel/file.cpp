@@ -1,0 +1,241 @@
+#include <platform/kernel/file.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include <platform/kernel/error.h>
+#include <platform/kernel/kernel_object.h>
+#include <platform/kernel/replace_file.h>
+#include <platform/kernel/wide_path.h>
+
+namespace platform::detail {
+
+FileObject* FileFromHandle(HANDLE handle) {
+    auto* file = static_cast<FileObject*>(handle);
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE || file->magic != kFileObjectMagic) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    return file;
+}
+
+void SetOpenError(int err, const std::string& path) {
+    if (err == ENOENT) {
+        // The original tells "no such file" from "no such directory on the way".
+        std::string::size_type slash = path.rfind('/');
+        std::string parent = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : path.substr(0, slash);
+        struct stat st;
+        if (::stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            SetLastError(ERROR_PATH_NOT_FOUND);
+            return;
+        }
+    }
+    SetLastErrorFromErrno(err);
+}
+
+}  // namespace platform::detail
+
+using platform::SetLastErrorFromErrno;
+using platform::detail::FileFromHandle;
+using platform::detail::FileObject;
+
+HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/,
+                   LPSECURITY_ATTRIBUTES /*securityAttributes*/, DWORD creationDisposition,
+                   DWORD /*flagsAndAttributes*/, HANDLE /*templateFile*/) {
+    if (fileName == nullptr || *fileName == L'\0') {
+        SetLastError(fileName == nullptr ? ERROR_INVALID_PARAMETER : ERROR_PATH_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    bool read = desiredAccess & GENERIC_READ, write = desiredAccess & GENERIC_WRITE;
+    int flags = O_CLOEXEC | (read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY);
+    switch (creationDisposition) {
+        case CREATE_NEW:
+            flags |= O_CREAT | O_EXCL;
+            break;
+        case CREATE_ALWAYS:
+            flags |= O_CREAT | O_TRUNC;
+            break;
+        case OPEN_EXISTING:
+            break;
+        case OPEN_ALWAYS:
+            flags |= O_CREAT;
+            break;
+        case TRUNCATE_EXISTING:
+            flags |= O_TRUNC;
+            break;
+        default:
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return INVALID_HANDLE_VALUE;
+    }
+    if ((flags & O_TRUNC) && !write) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    std::string path = platform::PathToBytes(fileName);
+    struct stat before;
+    bool existed = ::stat(path.c_str(), &before) == 0;
+    if (existed && S_ISDIR(before.st_mode)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    int fd = ::open(path.c_str(), flags, 0666);
+    if (fd < 0) {
+        int err = errno;
+        if (err == EEXIST)
+            SetLastError(ERROR_FILE_EXISTS);
+        else
+            platform::detail::SetOpenError(err, path);
+        return INVALID_HANDLE_VALUE;
+    }
+    auto* file = new FileObject;
+    file->fd = fd;
+    bool reportsExisting =
+        creationDisposition == CREATE_ALWAYS || creationDisposition == OPEN_ALWAYS;
+    SetLastError(reportsExisting && existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+    return file;
+}
+
+BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD toRead, LPDWORD read, LPVOID overlapped) {
+    if (read) *read = 0;
+    FileObject* file = FileFromHandle(handle);
+    if (file == nullptr) return FALSE;
+    if (overlapped != nullptr || (buffer == nullptr && toRead > 0)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    ssize_t n;
+    do {
+        n = ::read(file->fd, buffer, toRead);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) {
+        SetLastErrorFromErrno(errno);
+        return FALSE;
+    }
+    if (read) *read = static_cast<DWORD>(n);
+    return TRUE;
+}
+
+BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPVOID overlapped) {
+    if (written) *written = 0;
+    FileObject* file = FileFromHandle(handle);
+    if (file == nullptr) return FALSE;
+    if (overlapped != nullptr || (buffer == nullptr && toWrite > 0)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const char* p = static_cast<const char*>(buffer);
+    DWORD done = 0;
+    while (done < toWrite) {
+        ssize_t n = ::write(file->fd, p + done, toWrite - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (written) *written = done;
+            SetLastErrorFromErrno(n < 0 ? errno : ENOSPC);
+            return FALSE;
+        }
+        done += static_cast<DWORD>(n);
+    }
+    if (written) *written = done;
+    return TRUE;
+}
+
+BOOL FlushFileBuffers(HANDLE handle) {
+    FileObject* file = FileFromHandle(handle);
+    if (file == nullptr) return FALSE;
+    if (::fsync(file->fd) != 0) {
+        SetLastErrorFromErrno(errno);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CloseHandle(HANDLE handle) {
+    FileObject* file = FileFromHandle(handle);
+    if (file == nullptr) return FALSE;
+    int rc = ::close(file->fd);
+    int err = errno;
+    if (file->replacement) ::unlink(file->tempPath.c_str());
+    file->magic = 0;
+    delete file;
+    if (rc != 0 && err != EINTR) {
+        SetLastErrorFromErrno(err);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+DWORD GetFileSize(HANDLE handle, LPDWORD sizeHigh) {
+    FileObject* file = FileFromHandle(handle);
+    if (file == nullptr) return INVALID_FILE_SIZE;
+    struct stat st;
+    if (::fstat(file->fd, &st) != 0) {
+        SetLastErrorFromErrno(errno);
+        return INVALID_FILE_SIZE;
+    }
+    auto size = static_cast<std::uint64_t>(st.st_size);
+    if (sizeHigh) *sizeHigh = static_cast<DWORD>(size >> 32);
+    SetLastError(NO_ERROR);
+    return static_cast<DWORD>(size & 0xFFFFFFFFu);
+}
+
+BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists) {
+    HANDLE source = CreateFileW(existingFileName, GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (source == INVALID_HANDLE_VALUE) return FALSE;
+    HANDLE target = failIfExists ? CreateFileW(newFileName, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                               FILE_ATTRIBUTE_NORMAL, nullptr)
+                                 : platform::CreateReplacementFileW(newFileName);
+    if (target == INVALID_HANDLE_VALUE) {
+        DWORD err = GetLastError();
+        CloseHandle(source);
+        SetLastError(err);
+        return FALSE;
+    }
+    static constexpr DWORD kChunk = 64 * 1024;
+    std::string buffer(kChunk, '\0');
+    bool ok = true;
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(source, buffer.data(), kChunk, &got, nullptr)) ok = false;
+        if (!ok || got == 0) break;
+        if (!WriteFile(target, buffer.data(), got, nullptr, nullptr)) ok = false;
+        if (!ok) break;
+    }
+    DWORD err = GetLastError();
+    CloseHandle(source);
+    if (failIfExists) {
+        if (!ok) ::unlink(platform::PathToBytes(newFileName).c_str());
+        CloseHandle(target);
+    } else if (ok) {
+        ok = platform::CommitReplacementFile(target);
+        err = GetLastError();
+    } else {
+        CloseHandle(target);
+    }
+    SetLastError(ok ? ERROR_SUCCESS : err);
+    return ok ? TRUE : FALSE;
+}
+
+BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES /*securityAttributes*/) {
+    if (pathName == nullptr || *pathName == L'\0') {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return FALSE;
+    }
+    std::string path = platform::PathToBytes(pathName);
+    if (::mkdir(path.c_str(), 0777) != 0) {
+        int err = errno;
+        if (err == ENOENT || err == ENOTDIR)
+            SetLastError(ERROR_PATH_NOT_FOUND);
+        else
+            SetLastErrorFromErrno(err);
+        return FALSE;
+    }
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}

@@ -1,0 +1,67 @@
+#pragma once
+// Files with the original platform's calls and outcomes, on POSIX descriptors. A HANDLE from
+// CreateFileW is owned by the caller and released with CloseHandle. Failures answer
+// INVALID_HANDLE_VALUE or FALSE and set the thread's last error (platform/kernel/error.h).
+//
+// What POSIX lacks: share modes are accepted and not enforced (no mandatory locks here), and
+// security attributes are ignored; new files get mode 0666 less the process umask.
+#include <platform/base/export.h>
+#include <platform/base/types.h>
+
+#define GENERIC_READ 0x80000000u
+#define GENERIC_WRITE 0x40000000u
+
+#define FILE_SHARE_READ 0x00000001u
+#define FILE_SHARE_WRITE 0x00000002u
+#define FILE_SHARE_DELETE 0x00000004u
+
+#define CREATE_NEW 1u
+#define CREATE_ALWAYS 2u
+#define OPEN_EXISTING 3u
+#define OPEN_ALWAYS 4u
+#define TRUNCATE_EXISTING 5u
+
+#define FILE_ATTRIBUTE_READONLY 0x00000001u
+#define FILE_ATTRIBUTE_DIRECTORY 0x00000010u
+#define FILE_ATTRIBUTE_NORMAL 0x00000080u
+
+#define INVALID_FILE_SIZE 0xFFFFFFFFu
+
+struct SECURITY_ATTRIBUTES {
+    DWORD nLength;
+    LPVOID lpSecurityDescriptor;
+    BOOL bInheritHandle;
+};
+using LPSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
+
+// Opens or creates `fileName`. CREATE_ALWAYS and OPEN_ALWAYS succeed on an existing file with
+// the last error ERROR_ALREADY_EXISTS, otherwise 0. A directory is refused (ERROR_ACCESS_DENIED);
+// a missing file gives ERROR_FILE_NOT_FOUND, a missing directory on the way ERROR_PATH_NOT_FOUND.
+PLATFORM_API HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
+                                LPSECURITY_ATTRIBUTES securityAttributes, DWORD creationDisposition,
+                                DWORD flagsAndAttributes, HANDLE templateFile);
+
+// Reads up to `toRead` bytes; at end of file it succeeds with 0 bytes read. `overlapped` must
+// be null.
+PLATFORM_API BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read,
+                           LPVOID overlapped);
+// Writes all `toWrite` bytes or fails; `written` tells how many reached the file.
+PLATFORM_API BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written,
+                            LPVOID overlapped);
+// Flushes the file's data to the storage device.
+PLATFORM_API BOOL FlushFileBuffers(HANDLE file);
+// Closes a file handle. A replacement file (platform/kernel/replace_file.h) that was not
+// committed is discarded, leaving the file it would have replaced as it was.
+PLATFORM_API BOOL CloseHandle(HANDLE object);
+
+// The size's low 32 bits, its high ones in `*sizeHigh` when given. On failure INVALID_FILE_SIZE
+// with a last error other than NO_ERROR (a size whose low part is 0xFFFFFFFF sets NO_ERROR).
+PLATFORM_API DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh);
+
+// Copies a file's bytes. With `failIfExists` an existing target is an error (ERROR_FILE_EXISTS);
+// otherwise the target is replaced whole or not at all.
+PLATFORM_API BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists);
+
+// Creates one directory; its parent must exist (else ERROR_PATH_NOT_FOUND). An existing name
+// gives ERROR_ALREADY_EXISTS.
+PLATFORM_API BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES securityAttributes);

@@ -1,0 +1,73 @@
+#include <platform/kernel/path.h>
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include <platform/kernel/error.h>
+#include <platform/kernel/wide_path.h>
+
+namespace {
+
+bool CurrentDirectory(std::wstring& out) {
+    std::vector<char> buffer(4096);
+    for (;;) {
+        if (::getcwd(buffer.data(), buffer.size()) != nullptr) {
+            out = platform::PathFromBytes(buffer.data());
+            return true;
+        }
+        if (errno != ERANGE || buffer.size() > (1u << 20)) return false;
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+std::wstring Fold(const std::wstring& absolute) {
+    std::vector<std::wstring_view> parts;
+    std::wstring_view rest(absolute);
+    while (!rest.empty()) {
+        std::size_t slash = rest.find(L'/');
+        std::wstring_view part = rest.substr(0, slash);
+        rest = slash == std::wstring_view::npos ? std::wstring_view() : rest.substr(slash + 1);
+        if (part.empty() || part == L".") continue;
+        if (part == L"..") {
+            if (!parts.empty()) parts.pop_back();
+            continue;
+        }
+        parts.push_back(part);
+    }
+    std::wstring out;
+    for (std::wstring_view part : parts) out.append(L"/").append(part);
+    if (out.empty() || absolute.back() == L'/') out.push_back(L'/');
+    return out;
+}
+
+}  // namespace
+
+DWORD GetFullPathNameW(LPCWSTR fileName, DWORD bufferLength, LPWSTR buffer, LPWSTR* filePart) {
+    if (filePart) *filePart = nullptr;
+    if (fileName == nullptr || *fileName == L'\0') {
+        SetLastError(ERROR_INVALID_NAME);
+        return 0;
+    }
+    std::wstring absolute;
+    if (fileName[0] != L'/') {
+        if (!CurrentDirectory(absolute)) {
+            platform::SetLastErrorFromErrno(errno);
+            return 0;
+        }
+        absolute.push_back(L'/');
+    }
+    absolute.append(fileName);
+    std::wstring full = Fold(absolute);
+    if (full.size() + 1 > bufferLength || buffer == nullptr) {
+        SetLastError(ERROR_SUCCESS);
+        return static_cast<DWORD>(full.size() + 1);
+    }
+    std::wmemcpy(buffer, full.c_str(), full.size() + 1);
+    if (filePart && full.back() != L'/') *filePart = buffer + full.rfind(L'/') + 1;
+    SetLastError(ERROR_SUCCESS);
+    return static_cast<DWORD>(full.size());
+}

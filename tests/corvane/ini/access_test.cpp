@@ -1,0 +1,123 @@
+#include <corvane/ini/CIniDocument.h>
+
+#include <gtest/gtest.h>
+
+#include "ini_test_support.h"
+
+namespace {
+
+class IniAccess : public ::testing::Test {
+protected:
+    void Load(const std::string& text) {
+        WriteBytes(m_dir / "f.ini", text);
+        ASSERT_EQ(m_doc.Load(m_dir.Wide("f.ini").c_str(), nullptr), 1);
+    }
+    std::string Lines() const { return Describe(EntriesOf(m_doc)); }
+
+    ScopedThreadLocale m_locale{1033};
+    TempDir m_dir;
+    CIniDocument m_doc;
+};
+
+TEST_F(IniAccess, ClientConfigSequenceBuildsAnEmptyDocument) {
+    EXPECT_EQ(m_doc.GetString(L"Server", L"ServerIP", L"127.0.0.1", nullptr, 1), L"127.0.0.1");
+    EXPECT_EQ(m_doc.GetInt(L"Server", L"ServerPort", 0, nullptr, 1), 0);
+    EXPECT_EQ(Lines(), "||||1\nServer||||1\n|ServerIP|127.0.0.1||1\n|ServerPort|0||1\n");
+    EXPECT_EQ(m_doc.IsModified(), 1);
+    EXPECT_EQ(m_doc.CurrentSection(), std::next(m_doc.Entries().begin()));
+}
+
+TEST_F(IniAccess, GetStringFindsStoredValuesWithoutAddingAnything) {
+    Load("[Server]\r\nEmpty=\r\nServerIP=10.0.0.1\r\n");
+    EXPECT_EQ(m_doc.GetString(L"Server", L"Empty", L"dflt", nullptr, 1), L"");
+    EXPECT_EQ(m_doc.GetString(L"SERVER", L"serverip", L"dflt", nullptr, 1), L"10.0.0.1");
+    EXPECT_EQ(m_doc.GetString(L"Server", L"Missing", L"dflt", nullptr, 0), L"dflt");
+    EXPECT_EQ(m_doc.GetString(L"Server", L"Missing", nullptr, nullptr, 0), L"");
+    EXPECT_EQ(m_doc.GetString(L"", L"ServerIP", L"dflt", nullptr, 1), L"dflt");
+    EXPECT_EQ(m_doc.GetString(L"Server", L"", L"dflt", nullptr, 1), L"dflt");
+    EXPECT_EQ(m_doc.IsModified(), 0);
+    // Found lines are marked used, their spelling kept.
+    EXPECT_EQ(Lines(), "Server||||1\n|Empty|||1\n|ServerIP|10.0.0.1||1\n");
+}
+
+TEST_F(IniAccess, DuplicateSectionsAreSearchedFromTheCurrentOne) {
+    Load("[A]\r\nk=1\r\n[B]\r\n[A]\r\nk=2\r\n");
+    EXPECT_EQ(m_doc.GetString(L"A", L"k", L"", nullptr, 0), L"1");
+    EXPECT_EQ(m_doc.GetString(L"A", L"k", L"", nullptr, 0), L"1");
+    EXPECT_EQ(m_doc.GetString(L"B", L"none", L"", nullptr, 0), L"");
+    EXPECT_EQ(m_doc.GetString(L"A", L"k", L"", nullptr, 0), L"2");
+    EXPECT_EQ(m_doc.GetString(L"A", L"k", L"", nullptr, 0), L"2");
+    // The second pass wraps to the start: from the second [A], B is found before the end.
+    EXPECT_EQ(m_doc.FindSection(L"b"), std::next(m_doc.Entries().begin(), 2));
+    EXPECT_EQ(m_doc.FindSection(L"C"), m_doc.End());
+    EXPECT_EQ(m_doc.FindSection(L""), m_doc.End());
+}
+
+TEST_F(IniAccess, KeysUnderALaterHeaderOfTheSameNameAreNotFound) {
+    Load("[A]\r\nx=1\r\n[A]\r\nk=2\r\n");
+    EXPECT_EQ(m_doc.GetString(L"A", L"k", L"none", nullptr, 0), L"none");
+}
+
+TEST_F(IniAccess, SetStringUpdatesOrInserts) {
+    struct Case {
+        const char* name;
+        std::string file;
+        const wchar_t *section, *key, *value, *comment;
+        std::string lines;
+    } cases[] = {
+        {"update keeps the comment and mark", "[S]\r\nKEY=old;c\r\n\r\n", L"S", L"key", L"new",
+         L"ignored", "S||||1\n|key|new|c|0\n||||0\n"},
+        {"insert after the run of keys", "[S]\r\na=1\r\nb=2\r\n\r\n[T]\r\n", L"s", L"c", L"3", L"n",
+         "S||||1\n|a|1||0\n|b|2||0\n|c|3|n|1\n||||0\nT||||0\n"},
+        {"insert before a comment line", "[S]\r\na=1\r\n;x\r\nb=2\r\n", L"S", L"c", L"3", nullptr,
+         "S||||1\n|a|1||0\n|c|3||1\n|||x|0\n|b|2||0\n"},
+        {"insert right after a bare header", "[S]\r\n[T]\r\n", L"S", L"c", L"3", nullptr,
+         "S||||1\n|c|3||1\nT||||0\n"},
+        {"a header with a key ends the run", "[S]\r\na=1\r\n[T]=x\r\nm=2\r\n", L"S", L"c", L"3",
+         nullptr, "S||||1\n|a|1||0\n|c|3||1\nT|[T]|x||0\n|m|2||0\n"},
+        {"new section at the end", "[S]\r\na=1", L"New", L"k", nullptr, nullptr,
+         "S||||0\n|a|1||0\n||||1\nNew||||1\n|k|||1\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load(c.file);
+        m_doc.SetString(c.section, c.key, c.value, c.comment);
+        EXPECT_EQ(Lines(), c.lines);
+        EXPECT_EQ(m_doc.IsModified(), 1);
+    }
+}
+
+TEST_F(IniAccess, SetStringWithAnEmptyNameChangesNothing) {
+    Load("[S]\r\na=1\r\n");
+    m_doc.SetString(L"", L"a", L"2", nullptr);
+    m_doc.SetString(L"S", L"", L"2", nullptr);
+    EXPECT_EQ(Lines(), "S||||0\n|a|1||0\n");
+    EXPECT_EQ(m_doc.IsModified(), 0);
+    m_doc.SetString(L"S", L"a", L"1", nullptr);  // the same value still marks the document
+    EXPECT_EQ(m_doc.IsModified(), 1);
+}
+
+TEST_F(IniAccess, LaterKeysForANewSectionGoAfterItsFirstKey) {
+    m_doc.SetString(L"S", L"a", L"1", nullptr);
+    m_doc.SetString(L"S", L"b", L"2", nullptr);
+    m_doc.SetString(L"T", L"c", L"3", nullptr);
+    m_doc.SetString(L"S", L"d", L"4", nullptr);
+    EXPECT_EQ(Lines(), "||||1\nS||||1\n|a|1||1\n|b|2||1\n|d|4||1\n||||1\nT||||1\n|c|3||1\n");
+}
+
+TEST_F(IniAccess, GetIntReadsNumbersAndAddsItsDefaultAsText) {
+    Load("[N]\r\na= -5\r\nb=12abc\r\nc=\r\nbig=5000000000\r\n");
+    EXPECT_EQ(m_doc.GetInt(L"N", L"a", 9, nullptr, 0), -5);
+    EXPECT_EQ(m_doc.GetInt(L"N", L"b", 9, nullptr, 0), 12);
+    EXPECT_EQ(m_doc.GetInt(L"N", L"c", 9, nullptr, 0), 0);
+    EXPECT_EQ(m_doc.GetInt(L"N", L"big", 9, nullptr, 0), INT32_MAX);
+    EXPECT_EQ(m_doc.GetInt(L"N", L"missing", -42, L"note", 1), -42);
+    EXPECT_EQ(m_doc.GetString(L"N", L"missing", L"", nullptr, 0), L"-42");
+}
+
+TEST_F(IniAccess, GetIntReadsFullWidthDigits) {
+    m_doc.SetString(L"Server", L"ServerPort", L"\xFF18\xFF10\xFF18\xFF10", nullptr);
+    EXPECT_EQ(m_doc.GetInt(L"Server", L"ServerPort", 0, nullptr, 0), 8080);
+}
+
+}  // namespace

@@ -1,0 +1,87 @@
+#include <corvane/connection/CCorvane.h>
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "ini_test_support.h"
+
+namespace {
+
+class QuietCorvane : public CCorvane {
+protected:
+    void OnStatusMessage(int, const wchar_t*, ...) override {}
+    void OnConnectionInit(BOOL) override {}
+};
+
+class ClientIni : public ::testing::Test {
+protected:
+    std::wstring Load(const std::string& name) {
+        m_client.LoadClientIni(m_dir.Wide(name).c_str());
+        return m_client.GetClientConfig()->szServerIP;
+    }
+    int Port() const { return m_client.GetClientConfig()->nServerPort; }
+
+    ScopedThreadLocale m_locale{1033};
+    TempDir m_dir;
+    QuietCorvane m_client;
+};
+
+TEST_F(ClientIni, ConfigIsZeroBeforeLoading) {
+    EXPECT_STREQ(m_client.GetClientConfig()->szServerIP, L"");
+    EXPECT_EQ(Port(), 0);
+}
+
+TEST_F(ClientIni, ACompleteFileIsReadAndNotRewritten) {
+    std::string text = "[Server]\r\nServerIP = 10.1.2.3 ; lobby\r\nServerPort=7000\r\n";
+    WriteBytes(m_dir / "c.ini", text);
+    struct stat before;
+    ::stat((m_dir / "c.ini").c_str(), &before);
+    EXPECT_EQ(Load("c.ini"), L"10.1.2.3");
+    EXPECT_EQ(Port(), 7000);
+    struct stat after;
+    ::stat((m_dir / "c.ini").c_str(), &after);
+    EXPECT_EQ(ReadBytes(m_dir / "c.ini"), text);
+    EXPECT_EQ(before.st_ino, after.st_ino);
+}
+
+TEST_F(ClientIni, AMissingFileIsCreatedWithTheDefaults) {
+    EXPECT_EQ(Load("new/dirs/c.ini"), L"127.0.0.1");
+    EXPECT_EQ(Port(), 0);
+    EXPECT_EQ(ReadBytes(m_dir / "new/dirs/c.ini"),
+              "\r\n[Server]\r\nServerIP=127.0.0.1\r\nServerPort=0\r\n");
+}
+
+TEST_F(ClientIni, AMissingPortIsAdded) {
+    WriteBytes(m_dir / "c.ini", "[Server]\r\nServerIP=game.example\r\n\r\n[Other]\r\nx=1\r\n");
+    EXPECT_EQ(Load("c.ini"), L"game.example");
+    EXPECT_EQ(Port(), 0);
+    EXPECT_EQ(ReadBytes(m_dir / "c.ini"),
+              "[Server]\r\nServerIP=game.example\r\nServerPort=0\r\n\r\n[Other]\r\nx=1\r\n");
+}
+
+TEST_F(ClientIni, AFileThatCannotBeReadIsLeftAlone) {
+    std::filesystem::create_directory(m_dir / "dir.ini");  // exists, cannot be opened as a file
+    EXPECT_EQ(Load("dir.ini"), L"127.0.0.1");
+    EXPECT_TRUE(std::filesystem::is_directory(m_dir / "dir.ini"));
+
+    if (::geteuid() != 0) {  // root reads any file
+        WriteBytes(m_dir / "locked.ini", "[Server]\r\nServerIP=1.1.1.1\r\n");
+        ::chmod((m_dir / "locked.ini").c_str(), 0200);
+        EXPECT_EQ(Load("locked.ini"), L"127.0.0.1");
+        ::chmod((m_dir / "locked.ini").c_str(), 0600);
+        EXPECT_EQ(ReadBytes(m_dir / "locked.ini"), "[Server]\r\nServerIP=1.1.1.1\r\n");
+    }
+}
+
+TEST_F(ClientIni, AnAddressLongerThanTheRecordHoldsIsNotCut) {
+    std::string host(33, 'h');
+    WriteBytes(m_dir / "c.ini", "[Server]\r\nServerIP=" + host + "\r\nServerPort=1\r\n");
+    EXPECT_EQ(Load("c.ini"), L"");
+    EXPECT_EQ(Port(), 1);
+    std::string fits(32, 'h');
+    WriteBytes(m_dir / "c.ini", "[Server]\r\nServerIP=" + fits + "\r\nServerPort=1\r\n");
+    EXPECT_EQ(Load("c.ini"), std::wstring(fits.begin(), fits.end()));
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+#include <corvane/ini/CIniDocument.h>
+
+#include <clocale>
+
+#include <gtest/gtest.h>
+
+#include "ini_test_support.h"
+
+namespace {
+
+std::string Utf16LE(std::u16string_view units) {
+    std::string out;
+    for (char16_t u : units) {
+        out.push_back(static_cast<char>(u & 0xFF));
+        out.push_back(static_cast<char>(u >> 8));
+    }
+    return out;
+}
+
+// The file's lines as "section|key|value|comment|used" after loading `bytes`.
+std::string LoadBytes(const std::string& bytes, int* unicode = nullptr) {
+    TempDir dir;
+    WriteBytes(dir / "f.ini", bytes);
+    CIniDocument doc;
+    EXPECT_EQ(doc.Load(dir.Wide("f.ini").c_str(), nullptr), 1);
+    if (unicode) *unicode = doc.IsUnicode();
+    return Describe(EntriesOf(doc));
+}
+
+class IniLoad : public ::testing::Test {
+protected:
+    // Bytes above 0x7F mean the test's own code page, never the machine's.
+    ScopedThreadLocale m_locale{1033};
+};
+
+TEST_F(IniLoad, EveryLineEndEndsOneLine) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string lines;
+    } cases[] = {
+        {"empty", "", ""},
+        {"no line end", "k=v", "|k|v||0\n"},
+        {"CR LF CR LF", "k=v\r\n\r\n", "|k|v||0\n||||0\n"},
+        {"LF only", "[A]\nk=v\n", "A||||0\n|k|v||0\n"},
+        {"CR only", "[A]\rk=v\r", "A||||0\n|k|v||0\n"},
+        {"mixed", "a=1\r\nb=2\rc=3\nd=4", "|a|1||0\n|b|2||0\n|c|3||0\n|d|4||0\n"},
+        {"CR CR LF", "a=1\r\r\nb=2", "|a|1||0\n||||0\n|b|2||0\n"},
+        {"LF CR", "a=1\n\rb=2", "|a|1||0\n||||0\n|b|2||0\n"},
+        {"zero units dropped", std::string("k\0=v\0\0\r\n", 8), "|k|v||0\n"},
+        {"only zeros", std::string("\0\0", 2), ""},
+        {"comment only", "; a word\r\n", "||| a word|0\n"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(LoadBytes(c.bytes), c.lines) << c.name;
+}
+
+TEST_F(IniLoad, LinesLongerThan1023UnitsStayWhole) {
+    std::string value(3000, 'x');
+    EXPECT_EQ(LoadBytes("k=" + value + "\r\nn=1"), "|k|" + value + "||0\n|n|1||0\n");
+    std::u16string wide = u"k=" + std::u16string(3000, u'\x4E2D') + u"\r\n";
+    int unicode = 0;
+    std::string lines = LoadBytes("\xFF\xFE" + Utf16LE(wide), &unicode);
+    EXPECT_EQ(unicode, 1);
+    EXPECT_EQ(lines.size(), std::string("|k|||0\n").size() + 3000 * 3);
+}
+
+TEST_F(IniLoad, Utf16WithItsMarkAndWithoutIt) {
+    int unicode = 0;
+    std::string bytes = "\xFF\xFE" + Utf16LE(u"[\x670D\x52A1]\r\nIP=1.2.3.4 ;\x6CE8\r\n");
+    EXPECT_EQ(LoadBytes(bytes, &unicode), "服务||||0\n|IP|1.2.3.4|注|0\n");
+    EXPECT_EQ(unicode, 1);
+    EXPECT_EQ(LoadBytes("\xFF\xFE", &unicode), "");  // the mark alone
+    EXPECT_EQ(unicode, 1);
+    EXPECT_EQ(LoadBytes("\xFF\xFE" + Utf16LE(u"a=1") + "\x62", &unicode), "|a|1||0\n");  // odd byte
+    EXPECT_EQ(LoadBytes("\xFF", &unicode), "||||0\n");  // one byte: ANSI, a word alone
+    EXPECT_EQ(unicode, 0);
+}
+
+TEST_F(IniLoad, OtherMarksAreReadAsAnsiText) {
+    // Under code page 1252 the marks' bytes are ordinary letters of the first line.
+    EXPECT_EQ(LoadBytes("\xFE\xFFk=v"), "|\xC3\xBE\xC3\xBFk|v||0\n");
+    EXPECT_EQ(LoadBytes("\xEF\xBB\xBF[A]"), "A||||0\n");
+    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+    {
+        ScopedThreadLocale processLocale(LOCALE_USER_DEFAULT);
+        EXPECT_EQ(LoadBytes("\xEF\xBB\xBFk=v"),
+                  "|\xEF\xBB\xBFk|v||0\n");  // U+FEFF is not white space
+    }
+    std::setlocale(LC_CTYPE, "C");
+}
+
+TEST_F(IniLoad, AnsiFilesUseTheThreadsCodePage) {
+    {
+        ScopedThreadLocale chinese(2052);
+        EXPECT_EQ(LoadBytes("[\xB7\xFE\xCE\xF1\xC6\xF7]\r\n\xC3\xFB=\xD6\xB5\r\nbad=\x81\r\n"),
+                  "服务器||||0\n|名|值||0\n|bad|\xEF\xBF\xBD||0\n");
+    }
+    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+    {
+        ScopedThreadLocale processLocale(LOCALE_USER_DEFAULT);
+        EXPECT_EQ(LoadBytes("[\xE6\x9C\x8D]\nk=\xE5\x80\xBC\xFF\n"),
+                  "服||||0\n|k|值\xEF\xBF\xBD||0\n");
+    }
+    std::setlocale(LC_CTYPE, "C");
+}
+
+TEST_F(IniLoad, MissingFileOrNullPath) {
+    TempDir dir;
+    CIniDocument doc;
+    std::wstring missing = dir.Wide("missing.ini");
+    EXPECT_EQ(doc.Load(missing.c_str(), L"/mirror.ini"), 0);
+    EXPECT_TRUE(doc.Entries().empty());
+    EXPECT_EQ(doc.FilePath(), missing);
+    EXPECT_EQ(doc.MirrorPath(), L"/mirror.ini");
+
+    WriteBytes(dir / "f.ini", "k=v");
+    ASSERT_EQ(doc.Load(dir.Wide("f.ini").c_str(), nullptr), 1);
+    EXPECT_EQ(doc.Load(nullptr, nullptr), 0);
+    EXPECT_TRUE(doc.Entries().empty());
+    EXPECT_EQ(doc.FilePath(), dir.Wide("f.ini"));
+    EXPECT_EQ(doc.MirrorPath(), L"");
+}
+
+TEST_F(IniLoad, ReloadReplacesContentAndEncoding) {
+    TempDir dir;
+    WriteBytes(dir / "u.ini", "\xFF\xFE" + Utf16LE(u"a=1\r\nb=2"));
+    WriteBytes(dir / "a.ini", "c=3");
+    CIniDocument doc;
+    ASSERT_EQ(doc.Load(dir.Wide("u.ini").c_str(), nullptr), 1);
+    EXPECT_EQ(doc.IsUnicode(), 1);
+    ASSERT_EQ(doc.Load(dir.Wide("a.ini").c_str(), nullptr), 1);
+    EXPECT_EQ(doc.IsUnicode(), 0);
+    EXPECT_EQ(Describe(EntriesOf(doc)), "|c|3||0\n");
+    EXPECT_EQ(doc.CurrentSection(), doc.Entries().begin());
+}
+
+TEST_F(IniLoad, SetFilePathsLearnsTheEncodingAndKeepsItForAMissingFile) {
+    TempDir dir;
+    WriteBytes(dir / "u.ini", "\xFF\xFE");
+    CIniDocument doc;
+    EXPECT_EQ(doc.SetFilePaths(nullptr, nullptr), 0);
+    EXPECT_EQ(doc.SetFilePaths(dir.Wide("u.ini").c_str(), L"/m.ini"), 1);
+    EXPECT_EQ(doc.IsUnicode(), 1);
+    EXPECT_EQ(doc.SetFilePaths(dir.Wide("missing.ini").c_str(), nullptr), 1);
+    EXPECT_EQ(doc.IsUnicode(), 1);  // nothing to look at: the encoding stays
+    EXPECT_EQ(doc.FilePath(), dir.Wide("missing.ini"));
+    EXPECT_EQ(doc.MirrorPath(), L"");
+}
+
+}  // namespace

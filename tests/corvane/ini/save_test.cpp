@@ -1,0 +1,215 @@
+#include <corvane/ini/CIniDocument.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "ini_test_support.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+class IniSave : public ::testing::Test {
+protected:
+    void Load(const std::string& text, const wchar_t* mirror = nullptr) {
+        WriteBytes(m_dir / "f.ini", text);
+        ASSERT_EQ(m_doc.Load(m_dir.Wide("f.ini").c_str(), mirror), 1);
+    }
+    std::string Saved() const { return ReadBytes(m_dir / "f.ini"); }
+
+    ScopedThreadLocale m_locale{1033};
+    TempDir m_dir;
+    CIniDocument m_doc;
+};
+
+TEST_F(IniSave, CommentsOfHeadersAndKeysLineUp) {
+    struct Case {
+        int unitsBefore;
+        int tabs;
+    } cases[] = {{18, 4}, {47, 1}, {48, 0}, {49, 1}, {55, 1}, {56, 0}, {63, 0}, {64, 0}, {90, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.unitsBefore);
+        CIniDocument doc;
+        doc.Load(m_dir.Wide("none.ini").c_str(), nullptr);
+        std::wstring value(c.unitsBefore - 2, L'v');  // "k=" and the value
+        doc.SetString(L"S", L"k", value.c_str(), L"c");
+        ASSERT_EQ(doc.Save(0, m_dir.Wide("out.ini").c_str()), 1);
+        std::string expected = "\r\n[S]\r\nk=" + std::string(value.begin(), value.end()) +
+                               std::string(c.tabs, '\t') + "  ;c\r\n";
+        EXPECT_EQ(ReadBytes(m_dir / "out.ini"), expected);
+    }
+}
+
+TEST_F(IniSave, WritesTheFixedLayout) {
+    Load("[Server] ;net\r\n  ServerPort = 0 ;port\r\n;   free text\r\n\r\nword\r\n=v\r\n");
+    m_doc.SetString(L"Server", L"ServerPort", L"0", nullptr);
+    ASSERT_EQ(m_doc.Save(0, nullptr), 1);
+    EXPECT_EQ(Saved(),
+              "[Server]\t\t\t\t\t  ;net\r\nServerPort=0\t\t\t\t\t  ;port\r\n;   free "
+              "text\r\n\r\n\r\n\r\n");
+}
+
+TEST_F(IniSave, AnUnchangedDocumentIsNotWritten) {
+    Load("k = v\n");
+    struct stat before;
+    ::stat((m_dir / "f.ini").c_str(), &before);
+    EXPECT_EQ(m_doc.GetString(L"A", L"b", L"c", nullptr, 0), L"c");
+    EXPECT_EQ(m_doc.Save(0, nullptr), 1);
+    struct stat after;
+    ::stat((m_dir / "f.ini").c_str(), &after);
+    EXPECT_EQ(Saved(), "k = v\n");
+    EXPECT_EQ(before.st_ino, after.st_ino);
+    EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
+}
+
+TEST_F(IniSave, NothingToWriteOrNowhereToWriteIt) {
+    CIniDocument empty;
+    empty.SetString(L"", L"k", L"v", nullptr);
+    EXPECT_EQ(empty.Save(0, m_dir.Wide("x.ini").c_str()), 1);  // never modified
+
+    CIniDocument pathless;
+    pathless.SetString(L"S", L"k", L"v", nullptr);
+    EXPECT_EQ(pathless.Save(0, nullptr), 0);
+    EXPECT_EQ(pathless.Save(0, L""), 0);
+
+    Load("");
+    m_doc.SetString(L"S", L"k", L"v", nullptr);
+    ASSERT_EQ(m_doc.Load(m_dir.Wide("f.ini").c_str(), nullptr), 1);  // modified, but no entries
+    EXPECT_EQ(m_doc.Save(0, nullptr), 0);
+}
+
+TEST_F(IniSave, UsedOnlyKeepsFoundLinesBlankLinesAndComments) {
+    Load(";top\r\n[A]\r\na=1\r\nb=2\r\n\r\n[B] ;sec\r\nc=3\r\n;inner\r\n=orphan\r\n");
+    EXPECT_EQ(m_doc.GetString(L"A", L"b", L"", nullptr, 0), L"2");
+    m_doc.SetString(L"C", L"new", L"n", nullptr);
+    ASSERT_EQ(m_doc.Save(1, nullptr), 1);
+    EXPECT_EQ(Saved(), ";top\r\n[A]\r\nb=2\r\n\r\n;inner\r\n\r\n[C]\r\nnew=n\r\n");
+}
+
+TEST_F(IniSave, Utf16DocumentsAreWrittenInUtf16) {
+    std::string marked = "\xFF\xFE[\0S\0]\0\r\0\n\0"s;
+    Load(marked);
+    m_doc.SetString(L"S", L"\x540D", L"\x1F600", nullptr);
+    ASSERT_EQ(m_doc.Save(0, nullptr), 1);
+    EXPECT_EQ(Saved(), "\xFF\xFE[\0S\0]\0\r\0\n\0\x0D\x54=\0\x3D\xD8\x00\xDE\r\0\n\0"s);
+}
+
+TEST_F(IniSave, LongTextIsWrittenWhole) {
+    Load("");
+    std::string value(10000, 'x');
+    m_doc.SetString(L"S", L"k", std::wstring(value.begin(), value.end()).c_str(), nullptr);
+    ASSERT_EQ(m_doc.Save(0, nullptr), 1);
+    EXPECT_EQ(Saved(), "\r\n[S]\r\nk=" + value + "\r\n");
+}
+
+TEST_F(IniSave, MissingDirectoriesAreCreated) {
+    CIniDocument doc;
+    std::wstring path = m_dir.Wide("a/b/c/client.ini");
+    EXPECT_EQ(doc.Load(path.c_str(), nullptr), 0);
+    doc.GetString(L"Server", L"ServerIP", L"127.0.0.1", nullptr, 1);
+    ASSERT_EQ(doc.Save(0, nullptr), 1);
+    EXPECT_EQ(ReadBytes(m_dir / "a/b/c/client.ini"), "\r\n[Server]\r\nServerIP=127.0.0.1\r\n");
+}
+
+TEST_F(IniSave, AFileThatCannotBeCreatedGivesZero) {
+    WriteBytes(m_dir / "plain", "x");
+    m_doc.SetString(L"S", L"k", L"v", nullptr);
+    EXPECT_EQ(m_doc.Save(0, m_dir.Wide("plain/sub/f.ini").c_str()), 0);
+    EXPECT_EQ(ReadBytes(m_dir / "plain"), "x");
+}
+
+TEST_F(IniSave, AReadOnlyDirectoryKeepsTheOldFile) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes into read-only directories; "
+                        "AWriteThatFailsKeepsTheOldFileAndLeavesNothingBehind covers root";
+    Load("[S]\r\nk=old\r\n");
+    m_doc.SetString(L"S", L"k", L"new", nullptr);
+    ::chmod(m_dir.path().c_str(), 0555);
+    EXPECT_EQ(m_doc.Save(0, nullptr), 0);
+    ::chmod(m_dir.path().c_str(), 0755);
+    EXPECT_EQ(Saved(), "[S]\r\nk=old\r\n");
+}
+
+TEST_F(IniSave, AWriteThatFailsKeepsTheOldFileAndLeavesNothingBehind) {
+    Load("[S]\r\nk=old\r\n");
+    m_doc.SetString(L"S", L"k", std::wstring(200000, L'n').c_str(), nullptr);
+    // A file size limit makes the write fail for every user, root included.
+    struct rlimit saved;
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    struct rlimit small = saved;
+    small.rlim_cur = 4096;
+    auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    int result = m_doc.Save(0, nullptr);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(Saved(), "[S]\r\nk=old\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.path()), {}), 1);
+}
+
+TEST_F(IniSave, ASymbolicLinkKeepsPointingAtTheSavedFile) {
+    std::filesystem::create_directory(m_dir / "real");
+    WriteBytes(m_dir / "real/c.ini", "k=1\r\n");
+    ::chmod((m_dir / "real/c.ini").c_str(), 0600);
+    std::filesystem::create_symlink("real/c.ini", m_dir / "link.ini");
+    CIniDocument doc;
+    ASSERT_EQ(doc.Load(m_dir.Wide("link.ini").c_str(), nullptr), 1);
+    doc.SetString(L"S", L"k", L"2", nullptr);
+    ASSERT_EQ(doc.Save(0, nullptr), 1);
+    EXPECT_TRUE(std::filesystem::is_symlink(m_dir / "link.ini"));
+    EXPECT_EQ(ReadBytes(m_dir / "real/c.ini"), "k=1\r\n\r\n[S]\r\nk=2\r\n");
+    struct stat st;
+    ::stat((m_dir / "real/c.ini").c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(IniSave, TheMirrorFollowsOwnFileSaves) {
+    struct Case {
+        const char* name;
+        const char* mirrorBefore;  // null: no mirror file
+        bool explicitPath;
+        int result;
+        std::string mirrorAfter;
+    } cases[] = {
+        {"missing mirror is created", nullptr, false, 1, "k=1\r\n\r\n[S]\r\nk=2\r\n"},
+        {"same size is replaced", "12345", false, 1, "k=1\r\n\r\n[S]\r\nk=2\r\n"},
+        {"different size is left alone", "123", false, 0, "123"},
+        {"explicit path leaves the mirror", "12345", true, 1, "12345"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(m_dir / "m.ini");
+        if (c.mirrorBefore) WriteBytes(m_dir / "m.ini", c.mirrorBefore);
+        std::wstring mirror = m_dir.Wide("m.ini");
+        Load("k=1\r\n", mirror.c_str());
+        m_doc.SetString(L"S", L"k", L"2", nullptr);
+        std::wstring other = m_dir.Wide("other.ini");
+        EXPECT_EQ(m_doc.Save(0, c.explicitPath ? other.c_str() : nullptr), c.result);
+        EXPECT_EQ(ReadBytes(m_dir / "m.ini"), c.mirrorAfter);
+        EXPECT_EQ(ReadBytes(m_dir / (c.explicitPath ? "other.ini" : "f.ini")),
+                  "k=1\r\n\r\n[S]\r\nk=2\r\n");
+        EXPECT_EQ(m_doc.FilePath(), m_dir.Wide("f.ini"));
+    }
+}
+
+TEST_F(IniSave, ARealFileRoundTripsToItsGoldenForm) {
+    std::filesystem::path data = CORVANE_INI_TEST_DATA;
+    std::filesystem::copy_file(data / "client.ini", m_dir / "f.ini");
+    ASSERT_EQ(m_doc.Load(m_dir.Wide("f.ini").c_str(), nullptr), 1);
+    std::vector<SIniEntry> loaded = EntriesOf(m_doc);
+    m_doc.SetString(L"Server", L"ServerPort", L"7000", nullptr);  // the value it already has
+    ASSERT_EQ(m_doc.Save(0, nullptr), 1);
+    EXPECT_EQ(Saved(), ReadBytes(data / "client.expected.ini"));
+
+    CIniDocument again;
+    ASSERT_EQ(again.Load(m_dir.Wide("f.ini").c_str(), nullptr), 1);
+    for (SIniEntry& e : loaded) e.used = 0;
+    EXPECT_EQ(Describe(EntriesOf(again)), Describe(loaded));
+}
+
+}  // namespace
