@@ -76,6 +76,7 @@ CGdiObject* MakeGdiWrapper(HGDIOBJ handle) {
         case OBJ_PAL: w = new CPalette; break;
         case OBJ_BRUSH: w = new CBrush; break;
         case OBJ_REGION: w = new CRgn; break;
+        case OBJ_FONT: w = new CFont; break;
         default: w = new CGdiObject; break;
     }
     w->m_hObject = handle;

@@ -1,6 +1,6 @@
 #pragma once
 // The class library's thin wrappers over GDI handles: CGdiObject and its kinds (CBitmap,
-// CPalette, CBrush, CRgn) over m_hObject, and CDC over m_hDC.
+// CPalette, CBrush, CRgn, CFont) over m_hObject, and CDC over m_hDC.
 //
 // Ownership: a wrapper owns the handle it created or was given by Attach, and frees it in its
 // destructor (DeleteObject / DeleteDC); Detach hands the handle back without freeing it.
@@ -8,7 +8,9 @@
 // keeps for that handle and deletes when the handle itself is freed (a temporary never frees its
 // handle); callers never delete what FromHandle answers. A null handle gives null.
 // Results are the original's: BOOL / 0 / null on failure, no exceptions.
+#include <platform/afx/afx_geometry.h>
 #include <platform/afx/afx_object.h>
+#include <platform/afx/afx_string.h>
 #include <platform/base/export.h>
 #include <platform/base/geometry.h>
 #include <platform/base/types.h>
@@ -83,6 +85,27 @@ public:
     int GetRgnBox(LPRECT rect) const;
 };
 
+class PLATFORM_API CFont : public CGdiObject {
+public:
+    static CFont* FromHandle(HFONT font) {
+        return dynamic_cast<CFont*>(CGdiObject::FromHandle(font));
+    }
+    operator HFONT() const { return static_cast<HFONT>(m_hObject); }
+
+    BOOL CreateFont(int height, int width, int escapement, int orientation, int weight,
+                    BYTE italic, BYTE underline, BYTE strikeOut, BYTE charSet, BYTE outPrecision,
+                    BYTE clipPrecision, BYTE quality, BYTE pitchAndFamily, LPCWSTR faceName) {
+        return Attach(::CreateFontW(height, width, escapement, orientation, weight, italic,
+                                    underline, strikeOut, charSet, outPrecision, clipPrecision,
+                                    quality, pitchAndFamily, faceName));
+    }
+    BOOL CreateFontIndirect(const LOGFONTW* font) { return Attach(::CreateFontIndirectW(font)); }
+    // pointSize in tenths of a point, converted at dc's vertical resolution (null: the
+    // screen's); the font gets the matching character height.
+    inline BOOL CreatePointFont(int pointSize, LPCWSTR faceName, class CDC* dc = nullptr);
+    int GetLogFont(LOGFONTW* font) { return GetObject(sizeof(LOGFONTW), font); }
+};
+
 class PLATFORM_API CDC : public CObject {
 public:
     CDC() = default;
@@ -109,6 +132,9 @@ public:
     CGdiObject* SelectObject(CGdiObject* object);
     CBitmap* SelectObject(CBitmap* bitmap);
     CBrush* SelectObject(CBrush* brush);
+    CFont* SelectObject(CFont* font) {
+        return font ? dynamic_cast<CFont*>(SelectGdiObject(m_hDC, font->m_hObject)) : nullptr;
+    }
     // Copies the region into the clip; answers the clip's kind.
     int SelectObject(CRgn* region);
     CGdiObject* SelectStockObject(int index);
@@ -118,6 +144,9 @@ public:
     CBitmap* GetCurrentBitmap() const;
     CPalette* GetCurrentPalette() const;
     CBrush* GetCurrentBrush() const;
+    CFont* GetCurrentFont() const {
+        return CFont::FromHandle(static_cast<HFONT>(::GetCurrentObject(m_hDC, OBJ_FONT)));
+    }
 
     BOOL BitBlt(int x, int y, int width, int height, CDC* src, int srcX, int srcY, DWORD rop);
     BOOL StretchBlt(int x, int y, int width, int height, CDC* src, int srcX, int srcY,
@@ -154,4 +183,46 @@ public:
     int GetClipBox(LPRECT rect) const;
 
     int GetDeviceCaps(int index) const;
+
+    // Text in the selected font (text.h).
+    int DrawText(LPCWSTR text, int count, LPRECT rect, UINT format) {
+        return ::DrawTextW(m_hDC, text, count, rect, format);
+    }
+    int DrawText(const CString& text, LPRECT rect, UINT format) {
+        return DrawText(text.GetString(), text.GetLength(), rect, format);
+    }
+    // (0, 0) when the context is bad.
+    CSize GetTextExtent(LPCWSTR text, int count) const {
+        SIZE size{0, 0};
+        if (!::GetTextExtentPoint32W(m_hDC, text, count, &size)) size = SIZE{0, 0};
+        return CSize(size);
+    }
+    CSize GetTextExtent(const CString& text) const {
+        return GetTextExtent(text.GetString(), text.GetLength());
+    }
+    BOOL TextOut(int x, int y, LPCWSTR text, int count) {
+        return ::TextOutW(m_hDC, x, y, text, count);
+    }
+    BOOL TextOut(int x, int y, const CString& text) {
+        return TextOut(x, y, text.GetString(), text.GetLength());
+    }
+    BOOL ExtTextOut(int x, int y, UINT options, LPCRECT rect, LPCWSTR text, UINT count,
+                    const INT* dx) {
+        return ::ExtTextOutW(m_hDC, x, y, options, rect, text, count, dx);
+    }
+    BOOL GetTextMetrics(LPTEXTMETRICW metrics) const { return ::GetTextMetricsW(m_hDC, metrics); }
 };
+
+inline BOOL CFont::CreatePointFont(int pointSize, LPCWSTR faceName, CDC* dc) {
+    int dpi = dc ? dc->GetDeviceCaps(LOGPIXELSY) : 0;
+    if (dpi <= 0) dpi = 96;
+    LOGFONTW font{};
+    const long long tenths = static_cast<long long>(pointSize) * dpi;
+    font.lfHeight = -static_cast<LONG>((tenths + (tenths >= 0 ? 360 : -360)) / 720);
+    font.lfWeight = FW_NORMAL;
+    font.lfCharSet = DEFAULT_CHARSET;
+    for (int i = 0; faceName && faceName[i] && i < LF_FACESIZE - 1; ++i) {
+        font.lfFaceName[i] = faceName[i];
+    }
+    return CreateFontIndirect(&font);
+}

@@ -1,5 +1,6 @@
 #include <platform/gdi/blit.h>
 #include <platform/gdi/dc.h>
+#include <platform/gdi/font.h>
 #include <platform/gdi/gdi_object.h>
 #include <platform/gdi/object.h>
 #include <platform/gdi/screen.h>
@@ -31,6 +32,7 @@ HDC NewDcLocked(DcType type) {
     Select(reinterpret_cast<HGDIOBJ&>(dc->brush), StockObjectLocked(WHITE_BRUSH));
     Select(reinterpret_cast<HGDIOBJ&>(dc->palette), StockObjectLocked(DEFAULT_PALETTE));
     Select(dc->pen, StockObjectLocked(BLACK_PEN));
+    Select(dc->font, StockObjectLocked(DEFAULT_GUI_FONT));
     HDC h = static_cast<HDC>(AddObject(std::move(dc)));
     if (h && type != DcType::kMemory) ++st.openDisplayDcs;
     return h;

@@ -1,4 +1,5 @@
 #include <platform/gdi/brush.h>
+#include <platform/gdi/font_object.h>
 #include <platform/gdi/gdi_object.h>
 #include <platform/gdi/palette.h>
 
@@ -50,6 +51,10 @@ void CreateStockObjects(GdiState& st) {
         auto p = std::make_unique<ForeignObject>(OBJ_PEN);
         p->stock = true;
         g_stock[pen] = AddObject(std::move(p));
+    }
+    for (int font : {OEM_FIXED_FONT, ANSI_FIXED_FONT, ANSI_VAR_FONT, SYSTEM_FONT,
+                     DEVICE_DEFAULT_FONT, SYSTEM_FIXED_FONT, DEFAULT_GUI_FONT}) {
+        g_stock[font] = AddObject(MakeStockFont(font));
     }
     auto pal = std::make_unique<PaletteObject>();
     pal->stock = true;

@@ -1,0 +1,24 @@
+#pragma once
+// What tests need to know about fonts. Not for production code.
+#include <platform/base/export.h>
+#include <platform/base/types.h>
+
+#include <string>
+
+namespace platform {
+
+// Where the glyphs of the font selected into a context come from.
+struct FontSourceForTesting {
+    std::string file;   // the font file fontconfig chose
+    int faceIndex = 0;  // the face within a collection
+    std::string family;
+    int pixelSize = 0;   // em size in pixels
+    int strikeSize = 0;  // the embedded bitmap strike in use, 0 when drawn from outlines
+};
+// False for a bad context or when no face can be loaded.
+PLATFORM_API bool GetFontSourceForTesting(HDC dc, FontSourceForTesting* source);
+
+// The fontconfig configuration file in use; "" when only the system's could be loaded.
+PLATFORM_API std::string GetFontConfigFileForTesting();
+
+}  // namespace platform
