@@ -12,7 +12,7 @@ namespace {
 
 enum class Size { Default, Short, Char, Long, LongLong, SizeT };
 
-struct Spec {
+struct Field {
     bool left = false, plus = false, space = false, alt = false, zero = false;
     int width = -1;
     int precision = -1;
@@ -43,62 +43,62 @@ std::wstring Utf8ToWide(const char* s, int precision) {
     return out;
 }
 
-void Pad(std::wstring& out, const Spec& spec, std::wstring_view body, std::wstring_view prefix = {},
+void Pad(std::wstring& out, const Field& field, std::wstring_view body, std::wstring_view prefix = {},
          bool numeric = false) {
     std::size_t len = prefix.size() + body.size();
-    std::size_t width = spec.width > 0 ? static_cast<std::size_t>(spec.width) : 0;
+    std::size_t width = field.width > 0 ? static_cast<std::size_t>(field.width) : 0;
     std::size_t fill = width > len ? width - len : 0;
-    if (spec.left) {
+    if (field.left) {
         out.append(prefix).append(body).append(fill, L' ');
-    } else if (spec.zero && numeric) {
+    } else if (field.zero && numeric) {
         out.append(prefix).append(fill, L'0').append(body);
     } else {
         out.append(fill, L' ').append(prefix).append(body);
     }
 }
 
-void FormatInteger(std::wstring& out, Spec spec, wchar_t conv, std::uint64_t magnitude, bool negative) {
+void FormatInteger(std::wstring& out, Field field, wchar_t conv, std::uint64_t magnitude, bool negative) {
     unsigned base = conv == L'o' ? 8 : (conv == L'x' || conv == L'X' || conv == L'p') ? 16 : 10;
     const wchar_t* digits = conv == L'X' ? L"0123456789ABCDEF" : L"0123456789abcdef";
     std::wstring body;
     for (std::uint64_t v = magnitude; v != 0; v /= base) body.insert(body.begin(), digits[v % base]);
-    if (spec.precision >= 0) {
-        spec.zero = false;
-        if (body.size() < static_cast<std::size_t>(spec.precision))
-            body.insert(0, spec.precision - body.size(), L'0');
+    if (field.precision >= 0) {
+        field.zero = false;
+        if (body.size() < static_cast<std::size_t>(field.precision))
+            body.insert(0, field.precision - body.size(), L'0');
     } else if (body.empty()) {
         body = L"0";
     }
     std::wstring prefix;
     if (negative) prefix = L"-";
-    else if ((conv == L'd' || conv == L'i') && spec.plus) prefix = L"+";
-    else if ((conv == L'd' || conv == L'i') && spec.space) prefix = L" ";
-    if (spec.alt && magnitude != 0) {
+    else if ((conv == L'd' || conv == L'i') && field.plus) prefix = L"+";
+    else if ((conv == L'd' || conv == L'i') && field.space) prefix = L" ";
+    if (field.alt && magnitude != 0) {
         if (conv == L'x') prefix += L"0x";
         if (conv == L'X') prefix += L"0X";
         if (conv == L'o' && body[0] != L'0') body.insert(0, 1, L'0');
     }
-    Pad(out, spec, body, prefix, true);
+    Pad(out, field, body, prefix, true);
 }
 
-void FormatFloat(std::wstring& out, const Spec& spec, wchar_t conv, double value) {
+void FormatFloat(std::wstring& out, const Field& field, wchar_t conv, double value) {
     // Floating point is rare here; the C library's narrow printf has the right rules for it.
     char fmt[32];
     int n = 0;
     fmt[n++] = '%';
-    if (spec.left) fmt[n++] = '-';
-    if (spec.plus) fmt[n++] = '+';
-    if (spec.space) fmt[n++] = ' ';
-    if (spec.alt) fmt[n++] = '#';
-    if (spec.zero) fmt[n++] = '0';
+    if (field.left) fmt[n++] = '-';
+    if (field.plus) fmt[n++] = '+';
+    if (field.space) fmt[n++] = ' ';
+    if (field.alt) fmt[n++] = '#';
+    if (field.zero) fmt[n++] = '0';
     fmt[n++] = '*';
     fmt[n++] = '.';
     fmt[n++] = '*';
     fmt[n++] = static_cast<char>(conv);
     fmt[n] = '\0';
     char buf[512];
-    int width = spec.width < 0 ? 0 : spec.width > 256 ? 256 : spec.width;
-    int precision = spec.precision < 0 ? 6 : spec.precision > 100 ? 100 : spec.precision;
+    int width = field.width < 0 ? 0 : field.width > 256 ? 256 : field.width;
+    int precision = field.precision < 0 ? 6 : field.precision > 100 ? 100 : field.precision;
     int len = std::snprintf(buf, sizeof buf, fmt, width, precision, value);
     if (len < 0) return;
     for (int i = 0; i < len && i < static_cast<int>(sizeof buf) - 1; ++i) out.push_back(static_cast<wchar_t>(buf[i]));
@@ -137,49 +137,49 @@ std::wstring FormatWideV(const wchar_t* format, std::va_list argsIn) {
             continue;
         }
         const wchar_t* start = p++;
-        Spec spec;
+        Field field;
         for (;; ++p) {
-            if (*p == L'-') spec.left = true;
-            else if (*p == L'+') spec.plus = true;
-            else if (*p == L' ') spec.space = true;
-            else if (*p == L'#') spec.alt = true;
-            else if (*p == L'0') spec.zero = true;
+            if (*p == L'-') field.left = true;
+            else if (*p == L'+') field.plus = true;
+            else if (*p == L' ') field.space = true;
+            else if (*p == L'#') field.alt = true;
+            else if (*p == L'0') field.zero = true;
             else break;
         }
         if (*p == L'*') {
-            spec.width = va_arg(args, int);
-            if (spec.width < 0) {
-                spec.left = true;
-                spec.width = -spec.width;
+            field.width = va_arg(args, int);
+            if (field.width < 0) {
+                field.left = true;
+                field.width = -field.width;
             }
             ++p;
         } else {
-            for (; *p >= L'0' && *p <= L'9'; ++p) spec.width = (spec.width < 0 ? 0 : spec.width) * 10 + (*p - L'0');
+            for (; *p >= L'0' && *p <= L'9'; ++p) field.width = (field.width < 0 ? 0 : field.width) * 10 + (*p - L'0');
         }
         if (*p == L'.') {
             ++p;
-            spec.precision = 0;
+            field.precision = 0;
             if (*p == L'*') {
-                spec.precision = va_arg(args, int);
+                field.precision = va_arg(args, int);
                 ++p;
             } else {
-                for (; *p >= L'0' && *p <= L'9'; ++p) spec.precision = spec.precision * 10 + (*p - L'0');
+                for (; *p >= L'0' && *p <= L'9'; ++p) field.precision = field.precision * 10 + (*p - L'0');
             }
         }
         if (*p == L'h') {
-            spec.size = p[1] == L'h' ? (++p, Size::Char) : Size::Short;
+            field.size = p[1] == L'h' ? (++p, Size::Char) : Size::Short;
             ++p;
         } else if (*p == L'l') {
-            spec.size = p[1] == L'l' ? (++p, Size::LongLong) : Size::Long;
+            field.size = p[1] == L'l' ? (++p, Size::LongLong) : Size::Long;
             ++p;
         } else if (p[0] == L'I' && p[1] == L'6' && p[2] == L'4') {
-            spec.size = Size::LongLong;
+            field.size = Size::LongLong;
             p += 3;
         } else if (*p == L'z' || *p == L'I') {
-            spec.size = Size::SizeT;
+            field.size = Size::SizeT;
             ++p;
         } else if (*p == L'w') {
-            spec.size = Size::Long;
+            field.size = Size::Long;
             ++p;
         }
         wchar_t conv = *p;
@@ -187,46 +187,46 @@ std::wstring FormatWideV(const wchar_t* format, std::va_list argsIn) {
             case L'%': out.push_back(L'%'); break;
             case L'd':
             case L'i': {
-                std::int64_t v = SignedArg(spec.size, args);
+                std::int64_t v = SignedArg(field.size, args);
                 std::uint64_t mag = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
-                FormatInteger(out, spec, conv, mag, v < 0);
+                FormatInteger(out, field, conv, mag, v < 0);
                 break;
             }
             case L'u':
             case L'o':
             case L'x':
-            case L'X': FormatInteger(out, spec, conv, UnsignedArg(spec.size, args), false); break;
+            case L'X': FormatInteger(out, field, conv, UnsignedArg(field.size, args), false); break;
             case L'p': {
-                spec.alt = false;
-                spec.precision = static_cast<int>(sizeof(void*) * 2);
-                FormatInteger(out, spec, L'X', reinterpret_cast<std::uintptr_t>(va_arg(args, void*)), false);
+                field.alt = false;
+                field.precision = static_cast<int>(sizeof(void*) * 2);
+                FormatInteger(out, field, L'X', reinterpret_cast<std::uintptr_t>(va_arg(args, void*)), false);
                 break;
             }
             case L'c':
             case L'C': {
-                bool narrow = spec.size == Size::Short || (conv == L'C' && spec.size != Size::Long);
+                bool narrow = field.size == Size::Short || (conv == L'C' && field.size != Size::Long);
                 int v = va_arg(args, int);
                 wchar_t c = narrow ? static_cast<wchar_t>(static_cast<unsigned char>(v)) : static_cast<wchar_t>(v);
-                Pad(out, spec, std::wstring_view(&c, 1));
+                Pad(out, field, std::wstring_view(&c, 1));
                 break;
             }
             case L's':
             case L'S': {
-                bool narrow = spec.size == Size::Short || (conv == L'S' && spec.size != Size::Long);
+                bool narrow = field.size == Size::Short || (conv == L'S' && field.size != Size::Long);
                 std::wstring text;
                 if (narrow) {
                     const char* s = va_arg(args, const char*);
-                    text = s ? Utf8ToWide(s, spec.precision) : L"(null)";
+                    text = s ? Utf8ToWide(s, field.precision) : L"(null)";
                 } else {
                     const wchar_t* s = va_arg(args, const wchar_t*);
                     if (s == nullptr) s = L"(null)";
                     std::size_t n = 0;
-                    while (s[n] && (spec.precision < 0 || n < static_cast<std::size_t>(spec.precision))) ++n;
+                    while (s[n] && (field.precision < 0 || n < static_cast<std::size_t>(field.precision))) ++n;
                     text.assign(s, n);
                 }
-                if (spec.precision >= 0 && text.size() > static_cast<std::size_t>(spec.precision))
-                    text.resize(spec.precision);
-                Pad(out, spec, text);
+                if (field.precision >= 0 && text.size() > static_cast<std::size_t>(field.precision))
+                    text.resize(field.precision);
+                Pad(out, field, text);
                 break;
             }
             case L'e':
@@ -234,7 +234,7 @@ std::wstring FormatWideV(const wchar_t* format, std::va_list argsIn) {
             case L'f':
             case L'F':
             case L'g':
-            case L'G': FormatFloat(out, spec, conv, va_arg(args, double)); break;
+            case L'G': FormatFloat(out, field, conv, va_arg(args, double)); break;
             case L'\0':
                 out.append(start, p);
                 --p;  // let the loop see the end
