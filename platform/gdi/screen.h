@@ -6,6 +6,7 @@
 // The pointer stays valid until the next ResizeScreen / SetDisplayDepthForTesting; the surface
 // is GDI's and must not be freed.
 #include <platform/base/export.h>
+#include <platform/base/geometry.h>
 #include <platform/base/types.h>
 #include <platform/gdi/colour.h>
 

@@ -1,0 +1,26 @@
+#pragma once
+// A display backend: where the composed screen is shown and where real input comes from. The
+// headless backend (always there) shows nothing and has no input of its own; other backends
+// (a real window) register a factory under their name and are chosen at run time.
+#include <memory>
+
+#include <platform/base/export.h>
+#include <platform/gdi/screen.h>
+
+namespace platform::display {
+
+class PLATFORM_API Backend {
+public:
+    virtual ~Backend() = default;
+    virtual const char* Name() const = 0;
+    // Shows the screen surface after a composition.
+    virtual void Present(const ScreenSurface& screen) = 0;
+    // Turns the backend's pending input into Inject* calls. Called by PumpDisplayEvents.
+    virtual void PumpEvents() {}
+};
+
+// Makes a backend, or null when it cannot start (no display there): selection then falls back.
+using BackendFactory = std::unique_ptr<Backend> (*)();
+PLATFORM_API void RegisterBackend(const char* name, BackendFactory factory);
+
+}  // namespace platform::display
