@@ -39,23 +39,44 @@ void GenericRopBytes(u8* __restrict d, const u8* __restrict s, const u8* __restr
 
 void RopSpan(u8* d, const u8* s, const u8* p, std::size_t n, BYTE rop) {
     switch (rop) {
-        case 0xCC: std::memmove(d, s, n); break;
-        case 0x66: RopBytes(d, s, p, n, [](u8, u8 s, u8 d) -> u8 { return s ^ d; }); break;
-        case 0x88: RopBytes(d, s, p, n, [](u8, u8 s, u8 d) -> u8 { return s & d; }); break;
-        case 0xEE: RopBytes(d, s, p, n, [](u8, u8 s, u8 d) -> u8 { return s | d; }); break;
-        case 0x33: RopBytes(d, s, p, n, [](u8, u8 s, u8) -> u8 { return ~s; }); break;
-        case 0x55: RopBytes(d, s, p, n, [](u8, u8, u8 d) -> u8 { return ~d; }); break;
-        case 0x00: std::memset(d, 0, n); break;
-        case 0xFF: std::memset(d, 0xFF, n); break;
-        case 0xF0: std::memcpy(d, p, n); break;
-        case 0x5A: RopBytes(d, s, p, n, [](u8 p, u8, u8 d) -> u8 { return p ^ d; }); break;
-        default: GenericRopBytes(d, s, p, n, rop); break;
+        case 0xCC:
+            std::memmove(d, s, n);
+            break;
+        case 0x66:
+            RopBytes(d, s, p, n, [](u8, u8 s, u8 d) -> u8 { return s ^ d; });
+            break;
+        case 0x88:
+            RopBytes(d, s, p, n, [](u8, u8 s, u8 d) -> u8 { return s & d; });
+            break;
+        case 0xEE:
+            RopBytes(d, s, p, n, [](u8, u8 s, u8 d) -> u8 { return s | d; });
+            break;
+        case 0x33:
+            RopBytes(d, s, p, n, [](u8, u8 s, u8) -> u8 { return ~s; });
+            break;
+        case 0x55:
+            RopBytes(d, s, p, n, [](u8, u8, u8 d) -> u8 { return ~d; });
+            break;
+        case 0x00:
+            std::memset(d, 0, n);
+            break;
+        case 0xFF:
+            std::memset(d, 0xFF, n);
+            break;
+        case 0xF0:
+            std::memcpy(d, p, n);
+            break;
+        case 0x5A:
+            RopBytes(d, s, p, n, [](u8 p, u8, u8 d) -> u8 { return p ^ d; });
+            break;
+        default:
+            GenericRopBytes(d, s, p, n, rop);
+            break;
     }
 }
 
 // One row: n bytes with the first and last bytes masked (partial 1- and 4-bit pixels).
-void RopRow(u8* d, const u8* s, const u8* p, std::size_t n, u8 firstMask, u8 lastMask,
-            BYTE rop) {
+void RopRow(u8* d, const u8* s, const u8* p, std::size_t n, u8 firstMask, u8 lastMask, BYTE rop) {
     auto edge = [rop](u8* d, const u8* s, const u8* p, u8 mask) {
         const u8 r = static_cast<u8>(Rop3(rop, *p, *s, *d));
         *d = static_cast<u8>((*d & ~mask) | (r & mask));
@@ -77,8 +98,7 @@ void RopRow(u8* d, const u8* s, const u8* p, std::size_t n, u8 firstMask, u8 las
 }
 
 // Keyed copy: where mask bits are set take s, elsewhere keep d.
-void SelectBytes(u8* __restrict d, const u8* __restrict s, const u8* __restrict m,
-                 std::size_t n) {
+void SelectBytes(u8* __restrict d, const u8* __restrict s, const u8* __restrict m, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) d[i] = static_cast<u8>((d[i] & ~m[i]) | (s[i] & m[i]));
 }
 
@@ -89,7 +109,9 @@ void KeyedCopy(T* __restrict d, const T* __restrict s, std::size_t n, T key) {
 
 // ---- unpacking and packing ----
 
-u32 Load24(const u8* p) { return p[0] | (u32{p[1]} << 8) | (u32{p[2]} << 16); }
+u32 Load24(const u8* p) {
+    return p[0] | (u32{p[1]} << 8) | (u32{p[2]} << 16);
+}
 
 // Source pixels [x, x + n) of a row into 32-bit values.
 void Unpack(const u8* row, int bpp, long long x, std::size_t n, u32* out) {
@@ -119,9 +141,12 @@ void Unpack(const u8* row, int bpp, long long x, std::size_t n, u32* out) {
             break;
         }
         case 24:
-            for (std::size_t i = 0; i < n; ++i) out[i] = Load24(row + 3 * (x + static_cast<long long>(i)));
+            for (std::size_t i = 0; i < n; ++i)
+                out[i] = Load24(row + 3 * (x + static_cast<long long>(i)));
             break;
-        default: std::memcpy(out, row + 4 * x, 4 * n); break;
+        default:
+            std::memcpy(out, row + 4 * x, 4 * n);
+            break;
     }
 }
 
@@ -129,10 +154,12 @@ void Unpack(const u8* row, int bpp, long long x, std::size_t n, u32* out) {
 void Gather(const u8* row, int bpp, const int* cols, std::size_t n, u32* out) {
     switch (bpp) {
         case 1:
-            for (std::size_t i = 0; i < n; ++i) out[i] = (row[cols[i] >> 3] >> (7 - (cols[i] & 7))) & 1u;
+            for (std::size_t i = 0; i < n; ++i)
+                out[i] = (row[cols[i] >> 3] >> (7 - (cols[i] & 7))) & 1u;
             break;
         case 4:
-            for (std::size_t i = 0; i < n; ++i) out[i] = (row[cols[i] >> 1] >> ((cols[i] & 1) ? 0 : 4)) & 0xFu;
+            for (std::size_t i = 0; i < n; ++i)
+                out[i] = (row[cols[i] >> 1] >> ((cols[i] & 1) ? 0 : 4)) & 0xFu;
             break;
         case 8:
             for (std::size_t i = 0; i < n; ++i) out[i] = row[cols[i]];
@@ -145,7 +172,8 @@ void Gather(const u8* row, int bpp, const int* cols, std::size_t n, u32* out) {
             }
             break;
         case 24:
-            for (std::size_t i = 0; i < n; ++i) out[i] = Load24(row + 3 * static_cast<std::size_t>(cols[i]));
+            for (std::size_t i = 0; i < n; ++i)
+                out[i] = Load24(row + 3 * static_cast<std::size_t>(cols[i]));
             break;
         default: {
             const u32* r = reinterpret_cast<const u32*>(row);
@@ -184,7 +212,9 @@ void Pack(const u32* in, std::size_t n, int bpp, int phase, u8* out, std::size_t
                 out[3 * i + 2] = static_cast<u8>(in[i] >> 16);
             }
             break;
-        default: std::memcpy(out, in, 4 * n); break;
+        default:
+            std::memcpy(out, in, 4 * n);
+            break;
     }
 }
 
@@ -217,13 +247,19 @@ struct FastConverter {
             lut.resize(std::size_t{1} << c.src->bpp);
             for (std::size_t i = 0; i < lut.size(); ++i) lut[i] = c.Convert(static_cast<u32>(i));
         } else if (c.kind == Converter::kViaColour && c.dst->Indexed()) {
+            // Empty slots carry the key 0xFFFFFFFF; that value's own slot holds its real
+            // conversion, so a pixel of that value is never taken for an empty slot.
             cache.assign(4096, {0xFFFFFFFFu, 0});
+            cache[Slot(0xFFFFFFFFu)] = {0xFFFFFFFFu, c.Convert(0xFFFFFFFFu)};
         }
     }
 
+    static std::size_t Slot(u32 v) { return (v * 2654435761u) >> 20; }
+
     void Apply(u32* v, std::size_t n) {
         switch (conv.kind) {
-            case Converter::kIdentity: return;
+            case Converter::kIdentity:
+                return;
             case Converter::kColourToMono:
                 if (lut.empty()) {
                     const u32 bk = conv.srcBk;
@@ -231,13 +267,14 @@ struct FastConverter {
                     return;
                 }
                 break;
-            default: break;
+            default:
+                break;
         }
         if (!lut.empty()) {
             for (std::size_t i = 0; i < n; ++i) v[i] = lut[v[i]];
         } else if (!cache.empty()) {
             for (std::size_t i = 0; i < n; ++i) {
-                auto& slot = cache[(v[i] * 2654435761u) >> 20];
+                auto& slot = cache[Slot(v[i])];
                 if (slot.first != v[i]) slot = {v[i], conv.Convert(v[i])};
                 v[i] = slot.second;
             }
@@ -245,6 +282,137 @@ struct FastConverter {
             for (std::size_t i = 0; i < n; ++i) v[i] = conv.Convert(v[i]);
         }
     }
+};
+
+// Monochrome pixels [x, x + n) of a row as 32-bit values: 0 bits become m0, 1 bits m1. One
+// source byte gives eight pixels through a fixed mask per lane, which the compiler vectorises.
+void ExpandMono32(const u8* row, long long x, std::size_t n, u32 m0, u32 m1, u8* aligned,
+                  u32* out) {
+    const u8* bits = row + (x >> 3);
+    const int shift = static_cast<int>(x & 7);
+    const std::size_t bytes = (n + 7) / 8;
+    if (shift != 0) {
+        // Realign so that pixel x is the top bit of a byte; the last byte reads no further than
+        // the last pixel needed.
+        const std::size_t last = static_cast<std::size_t>((shift + n - 1) >> 3);
+        for (std::size_t j = 0; j < bytes; ++j) {
+            const u8 next = j + 1 <= last ? bits[j + 1] : u8{0};
+            aligned[j] = static_cast<u8>((bits[j] << shift) | (next >> (8 - shift)));
+        }
+        bits = aligned;
+    }
+    const u32 diff = m0 ^ m1;
+    const std::size_t whole = n / 8;
+    for (std::size_t j = 0; j < whole; ++j) {
+        const u32 b = bits[j];
+        u32* o = out + 8 * j;
+        for (int k = 0; k < 8; ++k) o[k] = m0 ^ (diff & (0u - ((b >> (7 - k)) & 1u)));
+    }
+    for (std::size_t i = whole * 8; i < n; ++i) {
+        out[i] = m0 ^ (diff & (0u - ((bits[i >> 3] >> (7 - (i & 7))) & 1u)));
+    }
+}
+
+// ---- source coordinates ----
+
+// floor((a * i + b) / c) for i moving one step at a time, with one division at the start:
+// the per-pixel maps of a row or column then cost an addition each.
+struct FloorStepper {
+    long long q, r, aq, ar, c;
+    FloorStepper(long long a, long long b, long long cc, long long i) : c(cc) {
+        const __int128 num = static_cast<__int128>(a) * i + b;
+        q = static_cast<long long>(num / c);
+        r = static_cast<long long>(num % c);
+        aq = a / c;
+        ar = a % c;
+    }
+    void Up() {
+        q += aq;
+        r += ar;
+        if (r >= c) {
+            r -= c;
+            ++q;
+        }
+    }
+    void Down() {
+        q -= aq;
+        r -= ar;
+        if (r < 0) {
+            r += c;
+            --q;
+        }
+    }
+};
+
+// What Axis::Map gives for destination pixels [first, first + count), all of which have a
+// source (DestinationSpan made sure of that), without a division per pixel.
+void MapSpan(const Axis& a, long long first, std::size_t count, int* lo, int* hi) {
+    if (a.Unity()) {
+        const long long s = a.s0 + (first - a.d0);
+        for (std::size_t k = 0; k < count; ++k) {
+            lo[k] = static_cast<int>(s + static_cast<long long>(k));
+            hi[k] = lo[k] + 1;
+        }
+        return;
+    }
+    const long long start = a.mirror ? a.dn - 1 - (first - a.d0) : first - a.d0;
+    const bool range = a.combine != Combine::kNearest && a.sn > a.dn;
+    // Nearest: the source pixel under the centre, (2i + 1) sn / 2 dn. Range: i sn / dn up to
+    // (i + 1) sn / dn.
+    FloorStepper l =
+        range ? FloorStepper(a.sn, 0, a.dn, start) : FloorStepper(2 * a.sn, a.sn, 2 * a.dn, start);
+    FloorStepper h = range ? FloorStepper(a.sn, 0, a.dn, start + 1) : l;
+    for (std::size_t k = 0; k < count; ++k) {
+        const long long qlo = l.q, qhi = range ? h.q : l.q + 1;
+        lo[k] = static_cast<int>(std::max(qlo + a.s0, 0LL));
+        hi[k] = static_cast<int>(std::min(qhi + a.s0, a.limit));
+        if (a.mirror) {
+            l.Down();
+            h.Down();
+        } else {
+            l.Up();
+            h.Up();
+        }
+    }
+}
+
+// DestinationSpan with the common unscaled case worked out directly.
+void Span(const Axis& a, long long lo, long long hi, bool hasSource, long long& first,
+          long long& last) {
+    if (!hasSource || !a.Unity()) {
+        DestinationSpan(a, lo, hi, hasSource, first, last);
+        return;
+    }
+    // Source pixel s0 + (d - d0) must lie in [0, limit).
+    first = std::max({a.d0, lo, a.d0 - a.s0});
+    last = std::min({a.d0 + a.dn, hi, a.d0 - a.s0 + a.limit});
+}
+
+// Row buffers kept between calls on each thread, so that small blits allocate nothing; large
+// ones are given back afterwards.
+struct Buffers {
+    std::vector<u32> values, scratch;
+    std::vector<int> colLo, colHi, rowLo, rowHi;
+    std::vector<u8> pattern, row, keep, keepMask, aligned;
+
+    template <class T>
+    static T* Take(std::vector<T>& v, std::size_t n) {
+        if (v.size() < n) v.resize(n);
+        return v.data();
+    }
+    template <class T>
+    static void Trim(std::vector<T>& v) {
+        if (v.size() * sizeof(T) > (std::size_t{1} << 18)) std::vector<T>().swap(v);
+    }
+    void TrimLarge() {
+        Trim(values), Trim(scratch), Trim(colLo), Trim(colHi), Trim(rowLo), Trim(rowHi);
+        Trim(pattern), Trim(row), Trim(keep), Trim(keepMask), Trim(aligned);
+    }
+};
+
+struct BufferLease {
+    Buffers& b;
+    ~BufferLease() { b.TrimLarge(); }
 };
 
 Surface SnapshotOf(const Surface& s, std::vector<BYTE>& bytes) {
@@ -260,16 +428,20 @@ Surface SnapshotOf(const Surface& s, std::vector<BYTE>& bytes) {
     return copy;
 }
 
+thread_local Buffers t_buffers;
+
 }  // namespace
 
 void RunFast(const RasterJob& job) {
     const Surface& dst = *job.dst;
     const bool hasSource = job.src != nullptr;
     long long x0, x1, y0, y1;
-    DestinationSpan(job.x, job.area.left, job.area.right, hasSource, x0, x1);
-    DestinationSpan(job.y, job.area.top, job.area.bottom, hasSource, y0, y1);
+    Span(job.x, job.area.left, job.area.right, hasSource, x0, x1);
+    Span(job.y, job.area.top, job.area.bottom, hasSource, y0, y1);
     if (x0 >= x1 || y0 >= y1) return;
 
+    Buffers& buf = t_buffers;
+    const BufferLease lease{buf};
     const int bpp = dst.format.bpp;
     const std::size_t n = static_cast<std::size_t>(x1 - x0);
     const long long firstBit = x0 * bpp;
@@ -280,17 +452,19 @@ void RunFast(const RasterJob& job) {
     const int endBits = static_cast<int>((phase + n * bpp) & 7);
     const u8 lastMask = endBits ? static_cast<u8>(0xFFu << (8 - endBits)) : u8{0xFF};
 
-    // The brush as a row of destination bytes (zeros when the operation takes none).
-    std::vector<u8> pattern(nbytes, 0);
+    // The brush as a row of destination bytes (left as it is when the operation takes none:
+    // the result does not depend on it then).
+    u8* pattern = Buffers::Take(buf.pattern, nbytes);
     if (RopUsesPattern(job.rop)) {
-        std::vector<u32> p(n, job.pattern & PixelMask(bpp));
-        Pack(p.data(), n, bpp, phase, pattern.data(), nbytes);
+        u32* p = Buffers::Take(buf.values, n);
+        std::fill(p, p + n, job.pattern & PixelMask(bpp));
+        Pack(p, n, bpp, phase, pattern, nbytes);
     }
 
     if (!hasSource) {
         for (long long y = y0; y < y1; ++y) {
-            RopRow(dst.Row(static_cast<int>(y)) + byteStart, pattern.data(), pattern.data(),
-                   nbytes, firstMask, lastMask, job.rop);
+            RopRow(dst.Row(static_cast<int>(y)) + byteStart, pattern, pattern, nbytes, firstMask,
+                   lastMask, job.rop);
         }
         return;
     }
@@ -308,54 +482,71 @@ void RunFast(const RasterJob& job) {
     }
     const int sbpp = src->format.bpp;
 
-    // Source columns for each destination pixel.
+    // Source rows and columns of each destination pixel.
+    const std::size_t rows = static_cast<std::size_t>(y1 - y0);
+    int* rowLo = Buffers::Take(buf.rowLo, rows);
+    int* rowHi = Buffers::Take(buf.rowHi, rows);
+    MapSpan(job.y, y0, rows, rowLo, rowHi);
     const bool rangeX = job.x.combine != Combine::kNearest && job.x.sn > job.x.dn;
     const bool rangeY = job.y.combine != Combine::kNearest && job.y.sn > job.y.dn;
     const bool orMode = job.x.combine == Combine::kOr;
-    long long sx0 = 0, unused = 0;
-    job.x.Map(x0, sx0, unused);
-    std::vector<int> colLo, colHi;
-    if (!unityX) {
-        colLo.resize(n);
-        colHi.resize(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            long long lo, hi;
-            job.x.Map(x0 + static_cast<long long>(i), lo, hi);
-            colLo[i] = static_cast<int>(lo);
-            colHi[i] = static_cast<int>(hi);
-        }
+    int* colLo = nullptr;
+    int* colHi = nullptr;
+    long long sx0;
+    if (unityX) {
+        sx0 = job.x.s0 + (x0 - job.x.d0);
+    } else {
+        colLo = Buffers::Take(buf.colLo, n);
+        colHi = Buffers::Take(buf.colHi, n);
+        MapSpan(job.x, x0, n, colLo, colHi);
+        sx0 = colLo[0];
     }
 
     const bool identity = job.conv.kind == Converter::kIdentity;
     const bool srcPhaseOk = sbpp >= 8 || ((sx0 * sbpp) & 7) == phase;
     // Rows used as they lie in the source: same format, same bit position, one source row each.
     const bool inPlace = identity && unityX && !rangeY && srcPhaseOk;
+    // Whole bytes copied unchanged: the common sprite copy skips the per-row dispatch.
+    const bool plainCopy = job.rop == 0xCC && firstMask == 0xFF && lastMask == 0xFF;
+    // Monochrome into 32 bits, unscaled: bits expand straight into destination values.
+    const bool expandMono = unityX && !rangeY && job.conv.kind == Converter::kMonoToColour &&
+                            sbpp == 1 && bpp == 32 && !job.keyed;
 
     FastConverter fc(job.conv);
-    std::vector<u32> values(n), scratch(n);
-    std::vector<u8> row(nbytes + 4), keepMask(job.keyed ? nbytes : 0), keep(job.keyed ? n : 0);
+    u32* values = Buffers::Take(buf.values, n);
+    u32* scratch = Buffers::Take(buf.scratch, n);
+    // 32-bit rows are their values' bytes; other depths pack into a row of their own.
+    u8* row = bpp == 32 ? reinterpret_cast<u8*>(values) : Buffers::Take(buf.row, nbytes + 4);
+    u8* copyRow = Buffers::Take(buf.row, nbytes + 4);  // in-place rows only: may share `row`
+    u8* keepMask = job.keyed ? Buffers::Take(buf.keepMask, nbytes) : nullptr;
+    u8* keep = job.keyed ? Buffers::Take(buf.keep, n) : nullptr;
+    u8* aligned = expandMono ? Buffers::Take(buf.aligned, n / 8 + 2) : nullptr;
 
     // Rows in an order that reads every source row before it is overwritten.
-    long long sy0 = 0;
-    job.y.Map(y0, sy0, unused);
+    const long long sy0 = rowLo[0];
     const bool upward = sameSurface && y0 > sy0;
     const long long step = upward ? -1 : 1;
     const long long yStart = upward ? y1 - 1 : y0, yEnd = upward ? y0 - 1 : y1;
+    // The source rows of the last converted row: a destination row with the same ones (an image
+    // stretched taller) reuses the packed row and mask instead of converting them again.
+    int lastLo = -1, lastHi = -1;
 
     for (long long y = yStart; y != yEnd; y += step) {
-        long long ylo, yhi;
-        job.y.Map(y, ylo, yhi);
+        const int ylo = rowLo[y - y0], yhi = rowHi[y - y0];
         u8* d = dst.Row(static_cast<int>(y)) + byteStart;
 
         if (inPlace) {
-            const u8* s = src->Row(static_cast<int>(ylo)) + static_cast<std::size_t>((sx0 * sbpp) >> 3);
-            if (sameSurface && job.rop != 0xCC) {
-                std::memcpy(row.data(), s, nbytes);
-                s = row.data();
+            const u8* s = src->Row(ylo) + static_cast<std::size_t>((sx0 * sbpp) >> 3);
+            // Within one bitmap the row may overlap its source: only a plain copy (memmove)
+            // copes with that by itself.
+            if (sameSurface && (job.rop != 0xCC || job.keyed)) {
+                std::memcpy(copyRow, s, nbytes);
+                s = copyRow;
             }
             if (job.keyed) {
                 if (bpp == 32) {
-                    KeyedCopy(reinterpret_cast<u32*>(d), reinterpret_cast<const u32*>(s), n, job.key);
+                    KeyedCopy(reinterpret_cast<u32*>(d), reinterpret_cast<const u32*>(s), n,
+                              job.key);
                     continue;
                 }
                 if (bpp == 16 || bpp == 8) {
@@ -367,63 +558,79 @@ void RunFast(const RasterJob& job) {
                         KeyedCopy(d, s, n, static_cast<u8>(job.key));
                     } else {
                         for (std::size_t i = 0; i < n; ++i) keep[i] = !job.keyIndex[s[i]];
-                        PackMask(keep.data(), n, bpp, phase, keepMask.data(), nbytes);
-                        SelectBytes(d, s, keepMask.data(), nbytes);
+                        PackMask(keep, n, bpp, phase, keepMask, nbytes);
+                        SelectBytes(d, s, keepMask, nbytes);
                     }
                     continue;
                 }
-                Unpack(src->Row(static_cast<int>(ylo)), sbpp, sx0, n, values.data());
+                Unpack(src->Row(ylo), sbpp, sx0, n, values);
                 for (std::size_t i = 0; i < n; ++i) keep[i] = !job.IsKey(values[i]);
-                PackMask(keep.data(), n, bpp, phase, keepMask.data(), nbytes);
+                PackMask(keep, n, bpp, phase, keepMask, nbytes);
                 keepMask[0] &= firstMask;
                 keepMask[nbytes - 1] &= lastMask;
-                SelectBytes(d, s, keepMask.data(), nbytes);
+                SelectBytes(d, s, keepMask, nbytes);
                 continue;
             }
-            RopRow(d, s, pattern.data(), nbytes, firstMask, lastMask, job.rop);
+            if (plainCopy) {
+                std::memmove(d, s, nbytes);
+            } else {
+                RopRow(d, s, pattern, nbytes, firstMask, lastMask, job.rop);
+            }
             continue;
         }
 
-        // Source values for the row, combined over the rows and columns each pixel covers.
-        const u32 neutral = orMode ? 0u : 0xFFFFFFFFu;
-        for (long long sy = ylo; sy < (rangeY ? yhi : ylo + 1); ++sy) {
-            const u8* srow = src->Row(static_cast<int>(sy));
-            u32* target = (sy == ylo) ? values.data() : scratch.data();
-            if (unityX) {
-                Unpack(srow, sbpp, sx0, n, target);
-            } else if (!rangeX) {
-                Gather(srow, sbpp, colLo.data(), n, target);
+        if (ylo != lastLo || yhi != lastHi) {
+            lastLo = ylo;
+            lastHi = yhi;
+            if (expandMono) {
+                ExpandMono32(src->Row(ylo), sx0, n, job.conv.mono0, job.conv.mono1, aligned,
+                             values);
             } else {
-                for (std::size_t i = 0; i < n; ++i) {
-                    u32 v = neutral;
-                    for (int c = colLo[i]; c < colHi[i]; ++c) {
-                        u32 one;
-                        Gather(srow, sbpp, &c, 1, &one);
-                        v = orMode ? (v | one) : (v & one);
+                // Source values for the row, combined over the rows and columns each pixel
+                // covers.
+                const u32 neutral = orMode ? 0u : 0xFFFFFFFFu;
+                for (int sy = ylo; sy < (rangeY ? yhi : ylo + 1); ++sy) {
+                    const u8* srow = src->Row(sy);
+                    u32* target = (sy == ylo) ? values : scratch;
+                    if (unityX) {
+                        Unpack(srow, sbpp, sx0, n, target);
+                    } else if (!rangeX) {
+                        Gather(srow, sbpp, colLo, n, target);
+                    } else {
+                        for (std::size_t i = 0; i < n; ++i) {
+                            u32 v = neutral;
+                            for (int c = colLo[i]; c < colHi[i]; ++c) {
+                                u32 one;
+                                Gather(srow, sbpp, &c, 1, &one);
+                                v = orMode ? (v | one) : (v & one);
+                            }
+                            target[i] = v;
+                        }
                     }
-                    target[i] = v;
+                    if (sy != ylo) {
+                        if (orMode) {
+                            for (std::size_t i = 0; i < n; ++i) values[i] |= scratch[i];
+                        } else {
+                            for (std::size_t i = 0; i < n; ++i) values[i] &= scratch[i];
+                        }
+                    }
                 }
+                if (job.keyed) {
+                    for (std::size_t i = 0; i < n; ++i) keep[i] = !job.IsKey(values[i]);
+                }
+                fc.Apply(values, n);
             }
-            if (sy != ylo) {
-                if (orMode) {
-                    for (std::size_t i = 0; i < n; ++i) values[i] |= scratch[i];
-                } else {
-                    for (std::size_t i = 0; i < n; ++i) values[i] &= scratch[i];
-                }
+            if (bpp != 32) Pack(values, n, bpp, phase, row, nbytes);
+            if (job.keyed) {
+                PackMask(keep, n, bpp, phase, keepMask, nbytes);
+                keepMask[0] &= firstMask;
+                keepMask[nbytes - 1] &= lastMask;
             }
         }
         if (job.keyed) {
-            for (std::size_t i = 0; i < n; ++i) keep[i] = !job.IsKey(values[i]);
-        }
-        fc.Apply(values.data(), n);
-        Pack(values.data(), n, bpp, phase, row.data(), nbytes);
-        if (job.keyed) {
-            PackMask(keep.data(), n, bpp, phase, keepMask.data(), nbytes);
-            keepMask[0] &= firstMask;
-            keepMask[nbytes - 1] &= lastMask;
-            SelectBytes(d, row.data(), keepMask.data(), nbytes);
+            SelectBytes(d, row, keepMask, nbytes);
         } else {
-            RopRow(d, row.data(), pattern.data(), nbytes, firstMask, lastMask, job.rop);
+            RopRow(d, row, pattern, nbytes, firstMask, lastMask, job.rop);
         }
     }
 }
