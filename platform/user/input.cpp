@@ -3,6 +3,7 @@
 #include <platform/user/input.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 
 #include <platform/display/display.h>
@@ -16,8 +17,26 @@ namespace {
 constexpr UINT kDefaultDoubleClickTime = 500;
 constexpr int kDoubleClickBox = 4;  // SM_CXDOUBLECLK, SM_CYDOUBLECLK
 
+// A point packed into one 64-bit word, so that every compiler keeps it lock-free (a POINT has
+// only 4-byte alignment, for which clang falls back to library calls).
+class AtomicPoint {
+public:
+    void Store(POINT pt) {
+        word_.store(static_cast<std::uint64_t>(static_cast<std::uint32_t>(pt.x)) |
+                    (static_cast<std::uint64_t>(static_cast<std::uint32_t>(pt.y)) << 32));
+    }
+    POINT Load() const {
+        const std::uint64_t w = word_.load();
+        return POINT{static_cast<LONG>(static_cast<std::uint32_t>(w)),
+                     static_cast<LONG>(static_cast<std::uint32_t>(w >> 32))};
+    }
+
+private:
+    std::atomic<std::uint64_t> word_{0};
+};
+
 struct InputState {
-    std::atomic<POINT> cursor{POINT{0, 0}};  // read by PostMessageW on any thread
+    AtomicPoint cursor;  // read by PostMessageW on any thread
     HWND capture = nullptr;
     HWND focus = nullptr;
     HWND active = nullptr;
@@ -205,13 +224,13 @@ bool TranslateInput(const QueuedMessage& in, MSG& out) {
 void QueueInput(InputKind kind, int button, POINT pt, UINT code) {
     if (kind == InputKind::MouseMove || kind == InputKind::ButtonDown ||
         kind == InputKind::ButtonUp) {
-        S().cursor = pt;
+        S().cursor.Store(pt);
     }
     QueuedMessage item;
     item.input = kind;
     item.button = button;
     item.msg.time = UiClockNow();
-    item.msg.pt = S().cursor;
+    item.msg.pt = S().cursor.Load();
     item.msg.wParam = code;
     auto& q = CurrentQueue();
     {
@@ -249,12 +268,12 @@ using namespace platform::user;
 
 BOOL GetCursorPos(LPPOINT pt) {
     if (!pt) return FALSE;
-    *pt = S().cursor.load();
+    *pt = S().cursor.Load();
     return TRUE;
 }
 
 BOOL SetCursorPos(int x, int y) {
-    S().cursor = POINT{x, y};
+    S().cursor.Store(POINT{x, y});
     return TRUE;
 }
 
