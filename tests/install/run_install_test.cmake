@@ -1,7 +1,12 @@
 # Installs the build into a fresh prefix, then builds a small client against it twice: with
 # find_package(Corvane CONFIG) and with pkg-config; both programs must run.
-# Arguments: -DBUILD_DIR= -DSOURCE_DIR= -DWORK_DIR= -DGENERATOR=
+# Arguments: -DBUILD_DIR= -DSOURCE_DIR= -DWORK_DIR= -DGENERATOR= [-DSANITIZE=address,...]
 file(REMOVE_RECURSE ${WORK_DIR})
+# A client of sanitized libraries must carry the sanitizer runtime itself.
+set(client_flags "")
+if(SANITIZE)
+  set(client_flags "-fsanitize=${SANITIZE}")
+endif()
 set(prefix ${WORK_DIR}/prefix)
 
 function(run)
@@ -14,7 +19,7 @@ endfunction()
 
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
 run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/client -B ${WORK_DIR}/client -G ${GENERATOR}
-    -DCMAKE_PREFIX_PATH=${prefix})
+    -DCMAKE_PREFIX_PATH=${prefix} "-DCMAKE_CXX_FLAGS=${client_flags}")
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/client)
 run(${WORK_DIR}/client/installed_client)
 message(STATUS "find_package client: ${run_output}")
@@ -23,7 +28,7 @@ set(ENV{PKG_CONFIG_PATH} ${prefix}/lib/pkgconfig)
 run(pkg-config --cflags --libs corvane corvaneui)
 string(STRIP "${run_output}" flags)
 separate_arguments(flags UNIX_COMMAND "${flags}")
-run(c++ -std=c++20 ${SOURCE_DIR}/client/main.cpp -o ${WORK_DIR}/pkgconfig_client ${flags}
+run(c++ -std=c++20 ${client_flags} ${SOURCE_DIR}/client/main.cpp -o ${WORK_DIR}/pkgconfig_client ${flags}
     -Wl,-rpath,${prefix}/lib)
 run(${WORK_DIR}/pkgconfig_client)
 message(STATUS "pkg-config client: ${run_output}")
