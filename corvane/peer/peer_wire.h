@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include <platform/base/little_endian.h>
 #include <platform/base/types.h>
 #include <platform/base/utf16.h>
 
@@ -34,26 +35,10 @@ inline constexpr std::size_t kIntroAddressOffset = 6;  // 203: 33 UTF-16 units
 inline constexpr std::size_t kIntroPortOffset = 72;    // 203
 inline constexpr std::size_t kAddressUnits = 33;       // 32 characters and a zero
 
-inline std::optional<WORD> ReadU16(Bytes bytes, std::size_t offset) {
-    if (offset > bytes.size() || bytes.size() - offset < 2) return std::nullopt;
-    return static_cast<WORD>(bytes[offset] | (bytes[offset + 1] << 8));
-}
-
-inline std::optional<DWORD> ReadU32(Bytes bytes, std::size_t offset) {
-    if (offset > bytes.size() || bytes.size() - offset < 4) return std::nullopt;
-    return static_cast<DWORD>(bytes[offset]) | (static_cast<DWORD>(bytes[offset + 1]) << 8) |
-           (static_cast<DWORD>(bytes[offset + 2]) << 16) |
-           (static_cast<DWORD>(bytes[offset + 3]) << 24);
-}
-
-inline void WriteU16(std::uint8_t* out, WORD value) {
-    out[0] = static_cast<std::uint8_t>(value);
-    out[1] = static_cast<std::uint8_t>(value >> 8);
-}
-
-inline void WriteU32(std::uint8_t* out, DWORD value) {
-    for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
+using platform::ReadU16;
+using platform::ReadU32;
+using platform::WriteU16;
+using platform::WriteU32;
 
 // The type of a datagram, or nothing when it is shorter than a type (then it is program data).
 inline std::optional<WORD> ReadType(Bytes bytes) {

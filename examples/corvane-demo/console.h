@@ -8,10 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include <platform/base/utf8.h>
+
 namespace demo {
 
-std::string ToUtf8(std::wstring_view text);
-std::wstring FromUtf8(std::string_view text);
+using platform::FromUtf8;
+using platform::ToUtf8;
 
 class Console {
 public:

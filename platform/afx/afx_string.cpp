@@ -5,40 +5,11 @@
 #include <cwctype>
 
 #include <platform/afx/afx_module.h>
+#include <platform/base/utf8.h>
 #include <platform/base/wformat.h>
 #include <platform/user/resource.h>
 
 namespace {
-
-// Narrow text in the sources and in callers is UTF-8; a broken sequence becomes U+FFFD.
-std::wstring FromUtf8(const char* text) {
-    std::wstring out;
-    const auto* p = reinterpret_cast<const unsigned char*>(text);
-    while (*p) {
-        unsigned c = *p;
-        int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-        if (extra < 0) {
-            out.push_back(L'\xFFFD');
-            ++p;
-            continue;
-        }
-        unsigned cp = extra == 0 ? c : c & (0x3F >> extra);
-        int i = 1;
-        for (; i <= extra; ++i) {
-            if ((p[i] & 0xC0) != 0x80) break;
-            cp = (cp << 6) | (p[i] & 0x3F);
-        }
-        static constexpr unsigned kMin[] = {0, 0x80, 0x800, 0x10000};
-        if (i <= extra || cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) {
-            out.push_back(L'\xFFFD');
-            p += i;  // skip the lead byte and the continuation bytes that were valid
-            continue;
-        }
-        out.push_back(static_cast<wchar_t>(cp));
-        p += extra + 1;
-    }
-    return out;
-}
 
 std::wstring_view ViewOf(const wchar_t* text) {
     return text ? std::wstring_view(text) : L"";
@@ -59,7 +30,7 @@ CString::CString(const wchar_t* text, int length) {
 }
 
 CString::CString(const char* utf8) {
-    if (utf8) m_str = FromUtf8(utf8);
+    if (utf8) m_str = platform::FromUtf8(utf8);  // narrow text is UTF-8
 }
 
 CString::CString(wchar_t ch, int repeat) {
@@ -72,7 +43,7 @@ CString& CString::operator=(const wchar_t* text) {
 }
 
 CString& CString::operator=(const char* utf8) {
-    m_str = utf8 ? FromUtf8(utf8) : std::wstring();
+    m_str = utf8 ? platform::FromUtf8(utf8) : std::wstring();
     return *this;
 }
 

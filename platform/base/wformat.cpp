@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include <platform/base/utf16.h>
+#include <platform/base/utf8.h>
 
 namespace platform {
 namespace {
@@ -20,26 +21,8 @@ struct Field {
 };
 
 std::wstring Utf8ToWide(const char* s, int precision) {
-    // Narrow arguments are UTF-8 on this platform; decode leniently, one U+FFFD per bad byte.
-    std::wstring out;
-    const auto* p = reinterpret_cast<const unsigned char*>(s);
-    while (*p && (precision < 0 || static_cast<int>(out.size()) < precision)) {
-        unsigned char b = *p;
-        int extra = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
-        char32_t c = extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : extra == 3 ? (b & 0x07) : b;
-        bool ok = extra >= 0;
-        for (int i = 1; ok && i <= extra; ++i) {
-            if ((p[i] & 0xC0) != 0x80) ok = false;
-            else c = (c << 6) | (p[i] & 0x3F);
-        }
-        if (!ok) {
-            out.push_back(kReplacementChar);
-            ++p;
-            continue;
-        }
-        out.push_back(static_cast<wchar_t>(c));
-        p += extra + 1;
-    }
+    std::wstring out = FromUtf8(s);
+    if (precision >= 0 && out.size() > static_cast<std::size_t>(precision)) out.resize(precision);
     return out;
 }
 

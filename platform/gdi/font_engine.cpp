@@ -6,6 +6,8 @@
 #include FT_BITMAP_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <platform/base/utf8.h>
+
 #include <algorithm>
 #include <mutex>
 
@@ -238,30 +240,6 @@ void CopyCoverage(const FT_Bitmap& source, bool grey, Glyph& g) {
     FT_Bitmap_Done(library, &converted);
 }
 
-std::string Utf8(const WCHAR* text, std::size_t max) {
-    std::string out;
-    for (std::size_t i = 0; i < max && text[i] != 0; ++i) {
-        auto c = static_cast<std::uint32_t>(text[i]);
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
 bool Grey(const LOGFONTW& font) {
     return font.lfQuality == ANTIALIASED_QUALITY || font.lfQuality == CLEARTYPE_QUALITY;
 }
@@ -417,7 +395,9 @@ std::shared_ptr<RealizedFont> RealizeFont(const LOGFONTW& font) {
     Engine& e = TheEngine();
     std::lock_guard lock(e.lock);
     if (!Start(e)) return nullptr;
-    const std::string face = Utf8(font.lfFaceName, LF_FACESIZE);
+    std::size_t faceLength = 0;
+    while (faceLength < LF_FACESIZE && font.lfFaceName[faceLength]) ++faceLength;
+    const std::string face = platform::ToUtf8(std::wstring_view(font.lfFaceName, faceLength));
     const std::string key = RealizationKey(font, face);
     if (auto it = e.realizations.find(key); it != e.realizations.end()) return it->second;
 

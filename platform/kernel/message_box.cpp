@@ -1,5 +1,7 @@
 #include "message_box.h"
 
+#include <platform/base/utf8.h>
+
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -10,27 +12,8 @@ namespace {
 std::mutex g_mutex;
 platform::MessageBoxHandler g_handler;
 
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 void AppendUtf8(std::string& out, LPCWSTR text) {
-    for (; text && *text; ++text) AppendUtf8(out, static_cast<char32_t>(*text));
+    for (; text && *text; ++text) platform::AppendUtf8(static_cast<char32_t>(*text), out);
 }
 
 // Without a window nobody can press a button: answer with the first one, the default.
