@@ -12,7 +12,7 @@ namespace {
 std::mutex g_mutex;
 platform::MessageBoxHandler g_handler;
 
-void AppendUtf8(std::string& out, LPCWSTR text) {
+void AppendWide(std::string& out, LPCWSTR text) {
     for (; text && *text; ++text) platform::AppendUtf8(static_cast<char32_t>(*text), out);
 }
 
@@ -31,20 +31,20 @@ int DefaultButton(UINT type) {
     }
 }
 
-int ShowOnStandardError(LPCWSTR text, LPCWSTR caption, UINT type) {
+}  // namespace
+
+PLATFORM_API int platform::ShowMessageOnStandardError(LPCWSTR text, LPCWSTR caption, UINT type) {
     std::string line;
     if (caption && *caption) {
-        AppendUtf8(line, caption);
+        AppendWide(line, caption);
         line += ": ";
     }
-    AppendUtf8(line, text);
+    AppendWide(line, text);
     line += '\n';
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
     return DefaultButton(type);
 }
-
-}  // namespace
 
 PLATFORM_API int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     platform::MessageBoxHandler handler;
@@ -54,7 +54,7 @@ PLATFORM_API int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT typ
     }
     // Called outside the lock: a handler may show another box or replace itself.
     if (handler) return handler(owner, text, caption, type);
-    return ShowOnStandardError(text, caption, type);
+    return platform::ShowMessageOnStandardError(text, caption, type);
 }
 
 namespace platform {

@@ -51,4 +51,8 @@ using MessageBoxHandler = std::function<int(HWND owner, LPCWSTR text, LPCWSTR ca
 // being shown keeps the handler it started with.
 PLATFORM_API MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
 
+// The default box of a program without a user interface: one UTF-8 line on standard error
+// ("caption: text"), answered at once with the box's first button.
+PLATFORM_API int ShowMessageOnStandardError(LPCWSTR text, LPCWSTR caption, UINT type);
+
 }  // namespace platform

@@ -236,6 +236,10 @@ void platform::SetModalIdleHook(ModalIdleHook hook) {
     tIdleHook = std::move(hook);
 }
 
+bool platform::HasModalIdleHook() {
+    return static_cast<bool>(tIdleHook);
+}
+
 HWND CreateDialogFromBytes(HINSTANCE instance, const void* data, std::size_t size, HWND parent,
                            DLGPROC proc, LPARAM initParam) {
     platform::DialogTemplate t;

@@ -81,6 +81,8 @@ namespace platform {
 // function removes the hook. Per thread.
 using ModalIdleHook = std::function<void(HWND dialog)>;
 PLATFORM_API void SetModalIdleHook(ModalIdleHook hook);
+// Whether the calling thread's modal loops have a hook (a test's, or a real display's).
+PLATFORM_API bool HasModalIdleHook();
 
 // The base units (average character width and height in pixels) of a dialog font; 8 x 16 for
 // none, and 6 x 13 (those of "MS Sans Serif" 8 pt at 96 DPI) when the font cannot be measured.
