@@ -14,7 +14,13 @@ function(corvane_add_test)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60)
+  # Tests draw on the in-memory screen even on a desktop; only the display's own tests open
+  # real windows.
+  set(environment "")
+  if(NOT "sdl" IN_LIST T_LABELS)
+    set(environment ENVIRONMENT CORVANE_DISPLAY=headless)
+  endif()
+  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES ${environment})
   # Discovered tests take one value per property; labels go on the folder's tests instead.
   set_property(DIRECTORY APPEND PROPERTY LABELS ${T_LABELS})
 endfunction()

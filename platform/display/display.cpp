@@ -10,6 +10,7 @@
 
 #include <platform/display/headless_backend.h>
 #include <platform/gdi/screen.h>
+#include <platform/user/dialog.h>
 
 namespace platform::display {
 namespace {
@@ -33,6 +34,28 @@ std::unique_ptr<Backend> Make(const char* name) {
     return nullptr;
 }
 
+bool Set(const char* name) {
+    return name && *name != '\0';
+}
+
+// The choice made on first use: the environment's backend, else a real display when a desktop
+// is there, else headless.
+std::unique_ptr<Backend> MakeDefault() {
+    std::unique_ptr<Backend> backend;
+    if (const char* wanted = std::getenv("CORVANE_DISPLAY"); Set(wanted)) {
+        backend = Make(wanted);
+    } else if (Set(std::getenv("DISPLAY")) || Set(std::getenv("WAYLAND_DISPLAY"))) {
+        backend = Make("sdl");
+    }
+    return backend ? std::move(backend) : std::make_unique<HeadlessBackend>();
+}
+
+// Without this the modal loops would block on the message queue alone and never see the
+// display's input or show their windows.
+void DriveModalLoopsFrom(const Backend& backend) {
+    if (backend.HasOwnInput()) platform::SetModalIdleHook([](HWND) { IdleStep(); });
+}
+
 }  // namespace
 
 void RegisterBackend(const char* name, BackendFactory factory) {
@@ -47,20 +70,21 @@ bool SelectBackend(const char* name) {
     auto backend = Make(name);
     if (!backend) return false;
     Sel().current = std::move(backend);
+    DriveModalLoopsFrom(*Sel().current);
     return true;
 }
 
 Backend& CurrentBackend() {
     std::lock_guard lock(Sel().mutex);
     if (!Sel().current) {
-        const char* wanted = std::getenv("CORVANE_DISPLAY");
-        if (wanted && *wanted) Sel().current = Make(wanted);
-        if (!Sel().current) Sel().current = std::make_unique<HeadlessBackend>();
+        Sel().current = MakeDefault();
+        DriveModalLoopsFrom(*Sel().current);
     }
     return *Sel().current;
 }
 
 SIZE ScreenSize() {
+    CurrentBackend();  // a real display chosen now sizes the screen first
     const ScreenSurface s = GetScreenSurface();
     return SIZE{s.width, s.height};
 }

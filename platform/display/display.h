@@ -18,12 +18,26 @@
 
 namespace platform::display {
 
-// Chooses the backend by name ("headless", or a registered one). An unknown name, or a backend
-// that cannot start, leaves the current one and answers false. Until a call chooses, the
-// backend named by the environment variable CORVANE_DISPLAY is used, falling back to headless.
+// Chooses the backend by name ("headless", "sdl" when built with SDL2, or a registered one). An
+// unknown name, or a backend that cannot start, leaves the current one and answers false.
+// Until a call chooses, the first use of the display picks: the backend that the environment
+// variable CORVANE_DISPLAY names; without it "sdl" when a desktop is there (DISPLAY or
+// WAYLAND_DISPLAY set); headless when that fails.
+//
+// Choosing a backend with input of its own (a real display) sets the choosing thread's modal
+// idle hook (platform/user/dialog.h) to IdleStep, so that dialogs show on it and their loops
+// wait for input. A hook set later replaces it; such a hook calls IdleStep itself.
 PLATFORM_API bool SelectBackend(const char* name);
 PLATFORM_API Backend& CurrentBackend();
 
+// One idle step of the calling thread's message loop: presents the screen, then waits until
+// the thread's queue has a message (posted, input from the display, a due timer, a paint) or
+// `maxWaitMs` passes. Posts from other threads are seen within a few tens of milliseconds on a
+// display with input of its own, at once otherwise.
+PLATFORM_API void IdleStep(DWORD maxWaitMs = 0xFFFFFFFF);
+
+// The screen's size. The first call picks the backend (see SelectBackend); a real display
+// sizes the screen to its desktop.
 PLATFORM_API SIZE ScreenSize();
 // Resizes the screen (black afterwards). False for sizes <= 0.
 PLATFORM_API bool SetScreenSize(int width, int height);

@@ -1,0 +1,166 @@
+// SDL events into the window system's input: mouse and keys at screen coordinates, window
+// closing and exposure.
+#include <SDL.h>
+
+#include <platform/display/display.h>
+#include <platform/display/sdl/sdl_backend.h>
+#include <platform/user/input.h>
+#include <platform/user/message_queue.h>
+
+namespace platform::display {
+namespace {
+
+// 0 for the left button, 1 for the right, -1 for buttons the window system has no use for.
+int ButtonIndex(Uint8 sdlButton) {
+    if (sdlButton == SDL_BUTTON_LEFT) return 0;
+    if (sdlButton == SDL_BUTTON_RIGHT) return 1;
+    return -1;
+}
+
+POINT InWindow(Uint32 windowId, int x, int y) {
+    int left = 0, top = 0;
+    if (SDL_Window* window = SDL_GetWindowFromID(windowId)) {
+        SDL_GetWindowPosition(window, &left, &top);
+    }
+    return POINT{left + x, top + y};
+}
+
+// The pointer on the desktop now. While a drag moves a window under the pointer, an event's
+// window-relative position refers to where the window was when X made the event, which need
+// not be where it is now; the desktop position does not depend on the window and so does not
+// make the drag jitter.
+POINT OnDesktop() {
+    int x = 0, y = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    return POINT{x, y};
+}
+
+// Decodes UTF-8 text, calling `emit` for each code point; bad bytes become U+FFFD.
+template <typename Emit>
+void ForEachCodePoint(const char* text, Emit emit) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    while (*p) {
+        char32_t c = *p;
+        int more = c < 0x80           ? 0
+                   : (c >> 5) == 0x6  ? 1
+                   : (c >> 4) == 0xE  ? 2
+                   : (c >> 3) == 0x1E ? 3
+                                      : -1;
+        ++p;
+        if (more < 0) {
+            emit(U'\xFFFD');
+            continue;
+        }
+        c &= more == 0 ? 0x7F : (0x3F >> more);
+        bool ok = true;
+        for (int i = 0; i < more; ++i, ++p) {
+            if ((*p & 0xC0) != 0x80) {
+                ok = false;
+                break;
+            }
+            c = (c << 6) | (*p & 0x3F);
+        }
+        emit(ok ? c : U'\xFFFD');
+    }
+}
+
+}  // namespace
+
+UINT VirtualKeyOfSdlKey(int key) {
+    if (key >= SDLK_a && key <= SDLK_z) return static_cast<UINT>('A' + (key - SDLK_a));
+    if (key >= SDLK_0 && key <= SDLK_9) return static_cast<UINT>('0' + (key - SDLK_0));
+    switch (key) {
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return VK_RETURN;
+        case SDLK_ESCAPE:
+            return VK_ESCAPE;
+        case SDLK_TAB:
+            return VK_TAB;
+        case SDLK_BACKSPACE:
+            return VK_BACK;
+        case SDLK_SPACE:
+            return VK_SPACE;
+        case SDLK_DELETE:
+            return VK_DELETE;
+        case SDLK_LEFT:
+            return VK_LEFT;
+        case SDLK_UP:
+            return VK_UP;
+        case SDLK_RIGHT:
+            return VK_RIGHT;
+        case SDLK_DOWN:
+            return VK_DOWN;
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT:
+            return VK_SHIFT;
+        case SDLK_LCTRL:
+        case SDLK_RCTRL:
+            return VK_CONTROL;
+        case SDLK_LALT:
+        case SDLK_RALT:
+            return VK_MENU;
+        default:
+            return 0;
+    }
+}
+
+bool CharComesFromKeyDown(wchar_t ch) {
+    return (ch >= L'a' && ch <= L'z') || (ch >= L'A' && ch <= L'Z') || (ch >= L'0' && ch <= L'9') ||
+           ch == L' ';
+}
+
+void SdlBackend::Handle(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_MOUSEMOTION: {
+            const POINT pt = OnDesktop();
+            InjectMouseMove(pt.x, pt.y);
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            const int button = ButtonIndex(event.button.button);
+            if (button < 0) break;
+            if (event.type == SDL_MOUSEBUTTONDOWN) {
+                // Where the press happened, in the window it happened in: exact for clicks.
+                const POINT pt = InWindow(event.button.windowID, event.button.x, event.button.y);
+                InjectMouseDown(pt.x, pt.y, button);
+            } else {
+                const POINT pt = OnDesktop();  // ends a drag where the pointer is
+                InjectMouseUp(pt.x, pt.y, button);
+            }
+            break;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            const UINT vk = VirtualKeyOfSdlKey(event.key.keysym.sym);
+            if (!vk) break;
+            if (event.type == SDL_KEYDOWN) {
+                InjectKeyDown(vk);
+            } else {
+                InjectKeyUp(vk);
+            }
+            break;
+        }
+        case SDL_TEXTINPUT:
+            ForEachCodePoint(event.text.text, [](char32_t c) {
+                const auto ch = static_cast<wchar_t>(c);
+                if (!CharComesFromKeyDown(ch)) InjectChar(ch);
+            });
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+                if (HWND hwnd = WindowOf(event.window.windowID)) PostMessageW(hwnd, WM_CLOSE, 0, 0);
+            } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                // The surface still holds the last frame; X only lost what it showed.
+                if (SDL_Window* window = SDL_GetWindowFromID(event.window.windowID)) {
+                    SDL_UpdateWindowSurface(window);
+                }
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace platform::display
