@@ -63,6 +63,7 @@ int main(int argc, char** argv) {
     }
     outcomes.push_back({"peers", demo::RunPeerStep(context)});
     outcomes.push_back({"scene", demo::RunSceneStep(context)});
+    outcomes.push_back({"message", demo::RunMessageStep(context)});
 
     console.FlushServerLines();
     std::string summary = "summary:";

@@ -14,5 +14,8 @@ bool RunLinkStep(DemoContext& context, DemoLink& link);
 bool RunPeerStep(DemoContext& context);
 // The card-table scene, its last frame saved as scene.bmp and scene.png.
 bool RunSceneStep(DemoContext& context);
+// GameMsg with the demo's own message; headless the demo clicks OK itself and saves the screen
+// as message.png.
+bool RunMessageStep(DemoContext& context);
 
 }  // namespace demo
