@@ -644,6 +644,21 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     return TRUE;
 }
 
+namespace {
+
+// A window coming into view is painted whole, and so are its visible children: while it was
+// hidden they may have been moved or resized without a repaint.
+void InvalidateTree(HWND hwnd) {
+    InvalidateRect(hwnd, nullptr, TRUE);
+    std::vector<HWND> children;
+    if (Window* w = Find(hwnd)) children = w->children;
+    for (HWND child : children) {
+        if (Window* c = Find(child); c && (c->style & WS_VISIBLE)) InvalidateTree(child);
+    }
+}
+
+}  // namespace
+
 BOOL ShowWindow(HWND hwnd, int cmd) {
     Window* w = Find(hwnd);
     if (!w) return FALSE;
@@ -654,7 +669,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
         if (!(w = Find(hwnd))) return wasVisible;
         if (show) {
             w->style |= WS_VISIBLE;
-            InvalidateRect(hwnd, nullptr, TRUE);
+            InvalidateTree(hwnd);
         } else {
             w->style &= ~WS_VISIBLE;
             HWND focus = GetFocus();

@@ -74,6 +74,20 @@ TEST_F(WindowPaintTest, PaintDrawsOnlyInsideTheUpdateRectangle) {
     DeleteObject(blue);
 }
 
+TEST_F(WindowPaintTest, ShowingAWindowRepaintsItsChildrenWhole) {
+    HWND top = CreateTop(0, 0, 80, 60, /*visible=*/false);
+    HWND child = CreateChild(top, 1, 5, 5, 10, 10);
+    Pump();
+    // Grown while its parent is hidden, without a repaint of its own.
+    SetWindowPos(child, nullptr, 0, 0, 40, 30, SWP_NOMOVE | SWP_NOZORDER | SWP_NOREDRAW);
+    ValidateRect(child, nullptr);
+    ShowWindow(top, SW_SHOW);
+    RECT r;
+    ASSERT_TRUE(GetUpdateRect(child, &r, FALSE));
+    EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right, r.bottom}),
+              (std::vector<LONG>{0, 0, 40, 30}));
+}
+
 TEST_F(WindowPaintTest, ValidateAndUpdateWindow) {
     HWND hwnd = CreateTop(0, 0, 20, 20);
     Pump();
