@@ -328,7 +328,9 @@ Case MaskCase(int step, int w, int h) {
 
 std::vector<Case> AllCases() {
     std::vector<Case> cases;
-    for (int side : {1024, 256, 64}) cases.push_back(CopyCase(side, side == 1024 ? 768 : side));
+    for (int side : {1024, 256, 64, 1}) {
+        cases.push_back(CopyCase(side, side == 1024 ? 768 : side));
+    }
     cases.push_back(StretchCase(512, 384, 1024, 768));
     cases.push_back(TransparentCase(1024, 768));
     cases.push_back(TransparentCase(64, 64));

@@ -18,8 +18,9 @@ struct Case {
     std::vector<std::shared_ptr<void>> resources;  // what the sides draw on
 };
 
-// The whole set: SRCCOPY at three sizes, the 2x stretch, the keyed copy at two sizes and the
-// three blits of the mask path at a full frame and at a sprite size.
+// The whole set: SRCCOPY at three sizes and at 1x1 (the fixed cost of a call), the 2x stretch,
+// the keyed copy at two sizes and the three blits of the mask path at a full frame and at a
+// sprite size.
 std::vector<Case> AllCases();
 
 }  // namespace gdi_bench

@@ -6,6 +6,8 @@
 #include <platform/gdi/stretch.h>
 #include <platform/gdi/transparent.h>
 
+#include <algorithm>
+
 using namespace platform::gdi;
 
 namespace platform::gdi {
@@ -78,8 +80,10 @@ BOOL Draw(HDC hdst, Extent dx, Extent dy, const SourceSide* src, Extent sx, Exte
             job.keyed = true;
             const PixelFormat& sf = job.src->format;
             if (sf.Indexed()) {
-                job.keyIndex.assign(std::size_t{1} << sf.bpp, 0);
-                for (std::size_t i = 0; i < sf.table.size() && i < job.keyIndex.size(); ++i) {
+                const std::size_t entries = std::size_t{1} << sf.bpp;
+                job.keyIndexed = true;
+                std::fill_n(job.keyIndex.begin(), entries, std::uint8_t{0});
+                for (std::size_t i = 0; i < sf.table.size() && i < entries; ++i) {
                     job.keyIndex[i] = QuadToColour(sf.table[i]) == src->keyColour;
                 }
             } else {

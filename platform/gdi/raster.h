@@ -7,8 +7,8 @@
 #include <platform/base/types.h>
 #include <platform/gdi/surface.h>
 
+#include <array>
 #include <cstdint>
-#include <vector>
 
 namespace platform::gdi {
 
@@ -53,11 +53,12 @@ struct RasterJob {
     Converter conv;
     bool keyed = false;            // transparent copy: source pixels matching the key are skipped
     std::uint32_t key = 0;         // direct-colour sources: the key's value
-    std::vector<std::uint8_t> keyIndex;  // indexed sources: 1 for each index whose colour is the key
+    // Indexed sources: 1 for each index whose colour is the key (the first 2^bpp entries are
+    // set). A fixed array, so that a keyed blit allocates nothing.
+    bool keyIndexed = false;
+    std::array<std::uint8_t, 256> keyIndex;
 
-    bool IsKey(std::uint32_t raw) const {
-        return keyIndex.empty() ? raw == key : keyIndex[raw] != 0;
-    }
+    bool IsKey(std::uint32_t raw) const { return keyIndexed ? keyIndex[raw] != 0 : raw == key; }
 };
 
 inline std::uint32_t Rop3(BYTE rop, std::uint32_t p, std::uint32_t s, std::uint32_t d) {

@@ -6,6 +6,7 @@
 #include <platform/gdi/raster.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -235,21 +236,29 @@ void PackMask(const u8* keep, std::size_t n, int bpp, int phase, u8* out, std::s
 
 // ---- conversion ----
 
+// Built per blit without touching the heap: the table lives on the stack and the colour cache
+// in the thread's buffers.
 struct FastConverter {
-    const Converter& conv;
-    std::vector<u32> lut;  // indexed and monochrome sources
-    // Direct colour into an indexed format: nearest-colour searches remembered by value.
-    std::vector<std::pair<u32, u32>> cache;
+    using CacheEntry = std::pair<u32, u32>;
+    static constexpr std::size_t kCacheSlots = 4096;
 
-    explicit FastConverter(const Converter& c) : conv(c) {
+    const Converter& conv;
+    bool useLut = false;
+    std::array<u32, 256> lut;  // indexed and monochrome sources; only 2^bpp entries are set
+    // Direct colour into an indexed format: nearest-colour searches remembered by value.
+    CacheEntry* cache = nullptr;
+
+    FastConverter(const Converter& c, std::vector<CacheEntry>& cacheStore) : conv(c) {
         if (c.kind == Converter::kIdentity) return;
         if (c.src->Indexed()) {
-            lut.resize(std::size_t{1} << c.src->bpp);
-            for (std::size_t i = 0; i < lut.size(); ++i) lut[i] = c.Convert(static_cast<u32>(i));
+            useLut = true;
+            const std::size_t entries = std::size_t{1} << c.src->bpp;
+            for (std::size_t i = 0; i < entries; ++i) lut[i] = c.Convert(static_cast<u32>(i));
         } else if (c.kind == Converter::kViaColour && c.dst->Indexed()) {
             // Empty slots carry the key 0xFFFFFFFF; that value's own slot holds its real
             // conversion, so a pixel of that value is never taken for an empty slot.
-            cache.assign(4096, {0xFFFFFFFFu, 0});
+            cacheStore.assign(kCacheSlots, {0xFFFFFFFFu, 0});
+            cache = cacheStore.data();
             cache[Slot(0xFFFFFFFFu)] = {0xFFFFFFFFu, c.Convert(0xFFFFFFFFu)};
         }
     }
@@ -261,7 +270,7 @@ struct FastConverter {
             case Converter::kIdentity:
                 return;
             case Converter::kColourToMono:
-                if (lut.empty()) {
+                if (!useLut) {
                     const u32 bk = conv.srcBk;
                     for (std::size_t i = 0; i < n; ++i) v[i] = v[i] == bk ? 1u : 0u;
                     return;
@@ -270,9 +279,9 @@ struct FastConverter {
             default:
                 break;
         }
-        if (!lut.empty()) {
+        if (useLut) {
             for (std::size_t i = 0; i < n; ++i) v[i] = lut[v[i]];
-        } else if (!cache.empty()) {
+        } else if (cache) {
             for (std::size_t i = 0; i < n; ++i) {
                 auto& slot = cache[Slot(v[i])];
                 if (slot.first != v[i]) slot = {v[i], conv.Convert(v[i])};
@@ -284,10 +293,21 @@ struct FastConverter {
     }
 };
 
-// Monochrome pixels [x, x + n) of a row as 32-bit values: 0 bits become m0, 1 bits m1. One
-// source byte gives eight pixels through a fixed mask per lane, which the compiler vectorises.
-void ExpandMono32(const u8* row, long long x, std::size_t n, u32 m0, u32 m1, u8* aligned,
-                  u32* out) {
+// The four 32-bit values of every 4-bit group of monochrome pixels (most significant bit first):
+// each source byte then becomes two 16-byte copies. Left unset until Fill, so that a blit that
+// needs no table pays nothing for it.
+struct MonoNibbles {
+    u32 values[16][4];
+    void Fill(u32 m0, u32 m1) {
+        for (u32 v = 0; v < 16; ++v) {
+            for (int k = 0; k < 4; ++k) values[v][k] = ((v >> (3 - k)) & 1u) ? m1 : m0;
+        }
+    }
+};
+
+// Monochrome pixels [x, x + n) of a row as 32-bit values: 0 bits become m0, 1 bits m1.
+void ExpandMono32(const u8* row, long long x, std::size_t n, const MonoNibbles& nibbles,
+                  u8* aligned, u32* out) {
     const u8* bits = row + (x >> 3);
     const int shift = static_cast<int>(x & 7);
     const std::size_t bytes = (n + 7) / 8;
@@ -301,15 +321,14 @@ void ExpandMono32(const u8* row, long long x, std::size_t n, u32 m0, u32 m1, u8*
         }
         bits = aligned;
     }
-    const u32 diff = m0 ^ m1;
     const std::size_t whole = n / 8;
     for (std::size_t j = 0; j < whole; ++j) {
         const u32 b = bits[j];
-        u32* o = out + 8 * j;
-        for (int k = 0; k < 8; ++k) o[k] = m0 ^ (diff & (0u - ((b >> (7 - k)) & 1u)));
+        std::memcpy(out + 8 * j, nibbles.values[b >> 4], 16);
+        std::memcpy(out + 8 * j + 4, nibbles.values[b & 15], 16);
     }
     for (std::size_t i = whole * 8; i < n; ++i) {
-        out[i] = m0 ^ (diff & (0u - ((bits[i >> 3] >> (7 - (i & 7))) & 1u)));
+        out[i] = nibbles.values[(bits[i >> 3] >> (7 - (i & 7))) & 1u][3];
     }
 }
 
@@ -391,20 +410,29 @@ void Span(const Axis& a, long long lo, long long hi, bool hasSource, long long& 
 // Row buffers kept between calls on each thread, so that small blits allocate nothing; large
 // ones are given back afterwards.
 struct Buffers {
+    static constexpr std::size_t kKeptBytes = std::size_t{1} << 18;
+
     std::vector<u32> values, scratch;
     std::vector<int> colLo, colHi, rowLo, rowHi;
     std::vector<u8> pattern, row, keep, keepMask, aligned;
+    std::vector<FastConverter::CacheEntry> colourCache;
+    bool large = false;  // some buffer has grown past kKeptBytes since the last trim
 
     template <class T>
-    static T* Take(std::vector<T>& v, std::size_t n) {
-        if (v.size() < n) v.resize(n);
+    T* Take(std::vector<T>& v, std::size_t n) {
+        if (v.size() < n) {
+            v.resize(n);
+            if (n * sizeof(T) > kKeptBytes) large = true;
+        }
         return v.data();
     }
     template <class T>
     static void Trim(std::vector<T>& v) {
-        if (v.size() * sizeof(T) > (std::size_t{1} << 18)) std::vector<T>().swap(v);
+        if (v.size() * sizeof(T) > kKeptBytes) std::vector<T>().swap(v);
     }
     void TrimLarge() {
+        if (!large) return;
+        large = false;
         Trim(values), Trim(scratch), Trim(colLo), Trim(colHi), Trim(rowLo), Trim(rowHi);
         Trim(pattern), Trim(row), Trim(keep), Trim(keepMask), Trim(aligned);
     }
@@ -428,7 +456,12 @@ Surface SnapshotOf(const Surface& s, std::vector<BYTE>& bytes) {
     return copy;
 }
 
-thread_local Buffers t_buffers;
+// Out of line so that a blit resolves the thread-local address once: inlined, every use of a
+// thread_local with a constructor goes through the TLS resolver again.
+[[gnu::noinline]] Buffers& ThreadBuffers() {
+    static thread_local Buffers buffers;
+    return buffers;
+}
 
 }  // namespace
 
@@ -440,7 +473,7 @@ void RunFast(const RasterJob& job) {
     Span(job.y, job.area.top, job.area.bottom, hasSource, y0, y1);
     if (x0 >= x1 || y0 >= y1) return;
 
-    Buffers& buf = t_buffers;
+    Buffers& buf = ThreadBuffers();
     const BufferLease lease{buf};
     const int bpp = dst.format.bpp;
     const std::size_t n = static_cast<std::size_t>(x1 - x0);
@@ -454,9 +487,9 @@ void RunFast(const RasterJob& job) {
 
     // The brush as a row of destination bytes (left as it is when the operation takes none:
     // the result does not depend on it then).
-    u8* pattern = Buffers::Take(buf.pattern, nbytes);
+    u8* pattern = buf.Take(buf.pattern, nbytes);
     if (RopUsesPattern(job.rop)) {
-        u32* p = Buffers::Take(buf.values, n);
+        u32* p = buf.Take(buf.values, n);
         std::fill(p, p + n, job.pattern & PixelMask(bpp));
         Pack(p, n, bpp, phase, pattern, nbytes);
     }
@@ -484,8 +517,8 @@ void RunFast(const RasterJob& job) {
 
     // Source rows and columns of each destination pixel.
     const std::size_t rows = static_cast<std::size_t>(y1 - y0);
-    int* rowLo = Buffers::Take(buf.rowLo, rows);
-    int* rowHi = Buffers::Take(buf.rowHi, rows);
+    int* rowLo = buf.Take(buf.rowLo, rows);
+    int* rowHi = buf.Take(buf.rowHi, rows);
     MapSpan(job.y, y0, rows, rowLo, rowHi);
     const bool rangeX = job.x.combine != Combine::kNearest && job.x.sn > job.x.dn;
     const bool rangeY = job.y.combine != Combine::kNearest && job.y.sn > job.y.dn;
@@ -496,8 +529,8 @@ void RunFast(const RasterJob& job) {
     if (unityX) {
         sx0 = job.x.s0 + (x0 - job.x.d0);
     } else {
-        colLo = Buffers::Take(buf.colLo, n);
-        colHi = Buffers::Take(buf.colHi, n);
+        colLo = buf.Take(buf.colLo, n);
+        colHi = buf.Take(buf.colHi, n);
         MapSpan(job.x, x0, n, colLo, colHi);
         sx0 = colLo[0];
     }
@@ -512,15 +545,17 @@ void RunFast(const RasterJob& job) {
     const bool expandMono = unityX && !rangeY && job.conv.kind == Converter::kMonoToColour &&
                             sbpp == 1 && bpp == 32 && !job.keyed;
 
-    FastConverter fc(job.conv);
-    u32* values = Buffers::Take(buf.values, n);
-    u32* scratch = Buffers::Take(buf.scratch, n);
+    FastConverter fc(job.conv, buf.colourCache);
+    u32* values = buf.Take(buf.values, n);
+    u32* scratch = buf.Take(buf.scratch, n);
     // 32-bit rows are their values' bytes; other depths pack into a row of their own.
-    u8* row = bpp == 32 ? reinterpret_cast<u8*>(values) : Buffers::Take(buf.row, nbytes + 4);
-    u8* copyRow = Buffers::Take(buf.row, nbytes + 4);  // in-place rows only: may share `row`
-    u8* keepMask = job.keyed ? Buffers::Take(buf.keepMask, nbytes) : nullptr;
-    u8* keep = job.keyed ? Buffers::Take(buf.keep, n) : nullptr;
-    u8* aligned = expandMono ? Buffers::Take(buf.aligned, n / 8 + 2) : nullptr;
+    u8* row = bpp == 32 ? reinterpret_cast<u8*>(values) : buf.Take(buf.row, nbytes + 4);
+    u8* copyRow = buf.Take(buf.row, nbytes + 4);  // in-place rows only: may share `row`
+    u8* keepMask = job.keyed ? buf.Take(buf.keepMask, nbytes) : nullptr;
+    u8* keep = job.keyed ? buf.Take(buf.keep, n) : nullptr;
+    u8* aligned = expandMono ? buf.Take(buf.aligned, n / 8 + 2) : nullptr;
+    MonoNibbles nibbles;
+    if (expandMono) nibbles.Fill(job.conv.mono0, job.conv.mono1);
 
     // Rows in an order that reads every source row before it is overwritten.
     const long long sy0 = rowLo[0];
@@ -530,10 +565,14 @@ void RunFast(const RasterJob& job) {
     // The source rows of the last converted row: a destination row with the same ones (an image
     // stretched taller) reuses the packed row and mask instead of converting them again.
     int lastLo = -1, lastHi = -1;
+    // Row addresses from locals: the stores through each row would otherwise make the compiler
+    // load the destination's fields again for every row.
+    u8* const dstFirst = dst.row0 + byteStart;
+    const std::ptrdiff_t dstPitch = dst.pitch;
 
     for (long long y = yStart; y != yEnd; y += step) {
         const int ylo = rowLo[y - y0], yhi = rowHi[y - y0];
-        u8* d = dst.Row(static_cast<int>(y)) + byteStart;
+        u8* d = dstFirst + static_cast<std::ptrdiff_t>(y) * dstPitch;
 
         if (inPlace) {
             const u8* s = src->Row(ylo) + static_cast<std::size_t>((sx0 * sbpp) >> 3);
@@ -554,7 +593,7 @@ void RunFast(const RasterJob& job) {
                     if (bpp == 16) {
                         KeyedCopy(reinterpret_cast<u16*>(d), reinterpret_cast<const u16*>(s), n,
                                   static_cast<u16>(job.key));
-                    } else if (job.keyIndex.empty()) {
+                    } else if (!job.keyIndexed) {
                         KeyedCopy(d, s, n, static_cast<u8>(job.key));
                     } else {
                         for (std::size_t i = 0; i < n; ++i) keep[i] = !job.keyIndex[s[i]];
@@ -583,8 +622,7 @@ void RunFast(const RasterJob& job) {
             lastLo = ylo;
             lastHi = yhi;
             if (expandMono) {
-                ExpandMono32(src->Row(ylo), sx0, n, job.conv.mono0, job.conv.mono1, aligned,
-                             values);
+                ExpandMono32(src->Row(ylo), sx0, n, nibbles, aligned, values);
             } else {
                 // Source values for the row, combined over the rows and columns each pixel
                 // covers.

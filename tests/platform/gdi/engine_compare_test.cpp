@@ -45,8 +45,8 @@ void ExpectSameOnBothPaths(int dstBpp, int srcBpp, std::mt19937& rng, Draw draw)
         size_t at = 0;
         while (results[0][at] == results[1][at]) ++at;
         ADD_FAILURE() << "dst " << dstBpp << " src " << srcBpp << ": first difference at byte "
-                      << at << " of " << results[0].size() << " (reference "
-                      << int(results[0][at]) << ", fast " << int(results[1][at]) << ")";
+                      << at << " of " << results[0].size() << " (reference " << int(results[0][at])
+                      << ", fast " << int(results[1][at]) << ")";
     }
 }
 
@@ -54,7 +54,7 @@ const int kDepths[] = {1, 4, 8, 16, 24, 32};
 
 TEST_F(GdiTest, FastAndReferenceAgreeOnBitBlt) {
     std::mt19937 rng(7);
-    const DWORD rops[] = {SRCCOPY, SRCINVERT, SRCAND, SRCPAINT, NOTSRCCOPY, DSTINVERT,
+    const DWORD rops[] = {SRCCOPY,   SRCINVERT, SRCAND,  SRCPAINT,  NOTSRCCOPY, DSTINVERT,
                           BLACKNESS, WHITENESS, PATCOPY, PATINVERT, MERGEPAINT, 0x00B8074Au};
     std::uniform_int_distribution<int> coord(-6, 30);
     for (int db : kDepths)
@@ -75,6 +75,46 @@ TEST_F(GdiTest, FastAndReferenceAgreeOnBitBlt) {
                     SelectObject(d, old);
                     DeleteObject(brush);
                 });
+            }
+}
+
+// A monochrome device-dependent source expands through the text and background colours; the
+// fast engine has its own loops for it, tried at odd bit positions and widths.
+TEST_F(GdiTest, FastAndReferenceAgreeOnMonochromeSources) {
+    std::mt19937 rng(11);
+    std::vector<BYTE> maskBits(4 * 11);  // 29 pixels: rows of 4 bytes, the last one partly used
+    for (BYTE& b : maskBits) b = static_cast<BYTE>(rng());
+    HBITMAP mask = CreateBitmap(29, 11, 1, 1, maskBits.data());
+    Canvas m(mask);
+    for (int dstBpp : {32, 24, 16, 8})
+        for (DWORD rop : {SRCCOPY, SRCAND, SRCPAINT, SRCINVERT})
+            for (int sx : {0, 1, 3, 7}) {
+                SCOPED_TRACE(::testing::Message() << "dst " << dstBpp << " rop " << std::hex << rop
+                                                  << std::dec << " sx " << sx);
+                void* dbits;
+                Info di = DibInfo(dstBpp, 37, 13);
+                HBITMAP dst =
+                    CreateDIBSection(nullptr, di.get(), DIB_RGB_COLORS, &dbits, nullptr, 0);
+                BITMAP db{};
+                GetObjectW(dst, sizeof db, &db);
+                const std::size_t size = static_cast<std::size_t>(db.bmWidthBytes) * db.bmHeight;
+                for (std::size_t k = 0; k < size; ++k)
+                    static_cast<BYTE*>(dbits)[k] = static_cast<BYTE>(rng());
+                const std::vector<BYTE> start(static_cast<BYTE*>(dbits),
+                                              static_cast<BYTE*>(dbits) + size);
+                Canvas d(dst);
+                SetTextColor(d.dc, RGB(0x12, 0x80, 0xC0));
+                SetBkColor(d.dc, RGB(0xF0, 0x20, 0x08));
+                std::vector<BYTE> results[2];
+                int n = 0;
+                for (auto path : {platform::BlitPath::kReference, platform::BlitPath::kFast}) {
+                    std::memcpy(dbits, start.data(), size);
+                    platform::SetBlitPathForTesting(path);
+                    BitBlt(d.dc, 2, 1, 29 - sx - 2, 9, m.dc, sx, 1, rop);
+                    results[n++].assign(static_cast<BYTE*>(dbits),
+                                        static_cast<BYTE*>(dbits) + size);
+                }
+                EXPECT_TRUE(results[0] == results[1]);
             }
 }
 
