@@ -27,6 +27,25 @@ private:
     HANDLE& m_file;
 };
 
+bool IsAscii(std::string_view bytes) {
+    unsigned char any = 0;
+    for (char b : bytes) any |= static_cast<unsigned char>(b);
+    return any < 0x80;
+}
+
+// Asked of the converter once per load rather than assumed from the code page's number.
+bool DecodesAsciiAsItself(platform::CodePageConverter& converter) {
+    char ascii[128];
+    for (int i = 0; i < 128; ++i) ascii[i] = static_cast<char>(i);
+    std::wstring decoded;
+    if (!converter.Decode(std::string_view(ascii, sizeof ascii), decoded)) return false;
+    if (decoded.size() != sizeof ascii) return false;
+    for (int i = 0; i < 128; ++i) {
+        if (decoded[i] != static_cast<wchar_t>(i)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 CIniDocument::CIniDocument()
@@ -42,19 +61,25 @@ CIniDocument::~CIniDocument() = default;
 void CIniDocument::Clear() {
     m_entries.clear();
     m_arena.Release();
-    m_headers.clear();
-    m_nextHeaderOrder = 0;
+    m_headerList.clear();
+    m_headerIndex.clear();
+    m_headerIndexBuilt = false;
     m_currentOrder = 0;
     m_currentSection = m_entries.end();
 }
 
 CIniDocument::Position CIniDocument::Append(SIniEntry entry) {
     Position position = m_entries.insert(m_entries.end(), std::move(entry));
-    if (!position->section.empty()) {
-        m_headers[corvane::ini::FoldName(position->section)].push_back(
-            {m_nextHeaderOrder++, position});
-    }
+    if (!position->section.empty()) NoteHeader(position);
     return position;
+}
+
+void CIniDocument::NoteHeader(Position header) {
+    if (m_headerIndexBuilt) {
+        m_headerIndex[corvane::ini::FoldName(header->section)].push_back(
+            static_cast<std::uint32_t>(m_headerList.size()));
+    }
+    m_headerList.push_back(header);
 }
 
 int CIniDocument::SetFilePaths(const wchar_t* path, const wchar_t* mirrorPath) {
@@ -103,12 +128,18 @@ int CIniDocument::Load(const wchar_t* path, const wchar_t* mirrorPath) {
         ~Detach() {
             doc->m_reader = nullptr;
             doc->m_converter = nullptr;
+            doc->m_asciiDirect = false;
         }
     } detach{this};
+    m_asciiDirect = converter && DecodesAsciiAsItself(*converter);
 
     std::wstring line;
-    while (ReadLine(line))
-        Append(corvane::ini::ParseLine(line, m_commentChar, m_entries.get_allocator()));
+    while (ReadLine(line)) {
+        // Parsed in place in its list node, so that its text is copied once, into the arena.
+        Position entry = m_entries.emplace(m_entries.end());
+        corvane::ini::ParseLineInto(line, m_commentChar, *entry);
+        if (!entry->section.empty()) NoteHeader(entry);
+    }
     m_currentSection = m_entries.begin();
     m_currentOrder = 0;
     return 1;
@@ -123,7 +154,13 @@ int CIniDocument::ReadAnsiLine(corvane::ini::LineReader& file, std::wstring& lin
     std::string_view bytes;
     line.clear();
     if (!file.NextByteLine(bytes)) return 0;
-    m_converter->Decode(bytes, line);
+    if (m_asciiDirect && IsAscii(bytes)) {
+        line.resize(bytes.size());
+        wchar_t* out = line.data();
+        for (char b : bytes) *out++ = static_cast<wchar_t>(b);
+    } else {
+        m_converter->Decode(bytes, line);
+    }
     return 1;
 }
 

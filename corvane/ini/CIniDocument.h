@@ -115,22 +115,25 @@ protected:
     wchar_t m_commentChar;
 
 private:
-    struct HeaderRef {
-        std::uint64_t order;
-        Position position;
-    };
-
     void Clear();
     // Appends an entry, indexing it when it is a header.
     Position Append(SIniEntry entry);
+    // Records a header that has just joined the end of the list.
+    void NoteHeader(Position header);
+    // Builds m_headerIndex from m_headerList.
+    void BuildHeaderIndex();
     // Writes one entry's line as the saved layout has it.
     void WriteEntry(const SIniEntry& entry);
 
-    // Headers only ever join at the end of the list, so their order of arrival is their order
-    // in the file; the index finds a name's headers in that order without walking every line.
-    std::unordered_map<std::wstring, std::vector<HeaderRef>> m_headers;
-    std::uint64_t m_nextHeaderOrder = 0;
-    std::uint64_t m_currentOrder = 0;  // order of m_currentSection (0 for the first entry)
+    // Headers only ever join at the end of the list, so their place in m_headerList is their
+    // order in the file. A game's few headers are searched in that list; past that many, a
+    // name index is built on the first lookup, so that loads which look nothing up pay none of
+    // it and large documents find a name's headers without walking them all.
+    static constexpr std::size_t kHeadersScanned = 64;
+    std::vector<Position> m_headerList;
+    std::unordered_map<std::wstring, std::vector<std::uint32_t>> m_headerIndex;
+    bool m_headerIndexBuilt = false;
+    std::size_t m_currentOrder = 0;  // header order of m_currentSection (0 for the first entry)
 
     // Reused by Save for each line and its bytes, so that lines cost no allocation of their own.
     std::wstring m_lineText;
@@ -138,6 +141,9 @@ private:
 
     // Set only while Load or Save runs.
     platform::CodePageConverter* m_converter = nullptr;
+    // Whether the converter's code page reads ASCII bytes as the same characters, so that pure
+    // ASCII lines are widened without it.
+    bool m_asciiDirect = false;
     corvane::ini::LineReader* m_reader = nullptr;
     corvane::ini::FileWriter* m_writer = nullptr;
 };

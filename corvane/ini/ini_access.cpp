@@ -11,19 +11,42 @@ std::wstring_view OrEmpty(const wchar_t* text) {
 }
 }  // namespace
 
+void CIniDocument::BuildHeaderIndex() {
+    for (std::size_t order = 0; order < m_headerList.size(); ++order) {
+        m_headerIndex[corvane::ini::FoldName(m_headerList[order]->section)].push_back(
+            static_cast<std::uint32_t>(order));
+    }
+    m_headerIndexBuilt = true;
+}
+
 CIniDocument::Position CIniDocument::FindSection(std::wstring_view section) {
     // No header has an empty name, and an empty name must not match the other lines.
     if (m_entries.empty() || section.empty()) return m_entries.end();
-    auto found = m_headers.find(corvane::ini::FoldName(section));
-    if (found == m_headers.end()) return m_entries.end();
-    const std::vector<HeaderRef>& headers = found->second;
     // First pass: from the current section to the end; second: from the start up to it.
-    auto hit =
-        std::lower_bound(headers.begin(), headers.end(), m_currentOrder,
-                         [](const HeaderRef& h, std::uint64_t order) { return h.order < order; });
-    if (hit == headers.end()) hit = headers.begin();
-    m_currentSection = hit->position;
-    m_currentOrder = hit->order;
+    std::size_t hit = m_headerList.size();
+    if (!m_headerIndexBuilt && m_headerList.size() > kHeadersScanned) BuildHeaderIndex();
+    if (m_headerIndexBuilt) {
+        auto found = m_headerIndex.find(corvane::ini::FoldName(section));
+        if (found == m_headerIndex.end()) return m_entries.end();
+        const std::vector<std::uint32_t>& orders = found->second;
+        auto next = std::lower_bound(orders.begin(), orders.end(), m_currentOrder);
+        hit = next != orders.end() ? *next : orders.front();
+    } else {
+        auto matches = [&](std::size_t order) {
+            return corvane::ini::NamesEqual(m_headerList[order]->section, section);
+        };
+        std::size_t start = std::min(m_currentOrder, m_headerList.size());
+        for (std::size_t order = start; order < m_headerList.size() && hit == m_headerList.size();
+             ++order) {
+            if (matches(order)) hit = order;
+        }
+        for (std::size_t order = 0; order < start && hit == m_headerList.size(); ++order) {
+            if (matches(order)) hit = order;
+        }
+        if (hit == m_headerList.size()) return m_entries.end();
+    }
+    m_currentSection = m_headerList[hit];
+    m_currentOrder = hit;
     m_currentSection->used = 1;
     return m_currentSection;
 }
@@ -79,7 +102,7 @@ void CIniDocument::SetString(const wchar_t* sectionText, const wchar_t* keyText,
         newHeader.used = 1;
         newHeader.section = section;
         m_currentSection = Append(std::move(newHeader));
-        m_currentOrder = m_nextHeaderOrder - 1;
+        m_currentOrder = m_headerList.size() - 1;
         Append(std::move(added));
         return;
     }

@@ -25,7 +25,14 @@ private:
         return this == &other;
     }
 
-    std::vector<std::unique_ptr<std::byte[]>> m_blocks;
+    struct FreeBlock {
+        void operator()(std::byte* block) const;
+    };
+    // A block of `size` bytes, aligned for every fundamental type; `huge`: aligned to
+    // its size and advised as huge pages.
+    std::byte* NewBlock(std::size_t size, bool huge);
+
+    std::vector<std::unique_ptr<std::byte, FreeBlock>> m_blocks;
     std::byte* m_next = nullptr;
     std::size_t m_left = 0;
 };

@@ -83,6 +83,18 @@ bool LineReader::NextLine(Line& line) {
 }
 
 bool LineReader::NextByteLine(std::string_view& line) {
+    // A line that lies whole in the buffer, ended by LF or by CR with its next byte buffered,
+    // and holds no unit that needs a look (tab aside) is handed out where it stands.
+    const unsigned char* p = m_buffer.get() + m_pos;
+    std::size_t left = m_end - m_pos;
+    std::size_t i = 0;
+    while (i < left && (p[i] > 0x0D || p[i] == 0x09)) ++i;
+    if (i < left && (p[i] == 0x0A || (p[i] == 0x0D && i + 1 < left))) {
+        line = std::string_view(reinterpret_cast<const char*>(p), i);
+        m_pos += i + 1;
+        if (p[i] == 0x0D && p[i + 1] == 0x0A) ++m_pos;
+        return true;
+    }
     bool more = NextLine<unsigned char>(m_bytes);
     line = m_bytes;
     return more;

@@ -4,10 +4,8 @@
 
 namespace corvane::ini {
 
-SIniEntry ParseLine(std::wstring_view line, wchar_t commentChar,
-                    const SIniEntry::allocator_type& alloc) {
+void ParseLineInto(std::wstring_view line, wchar_t commentChar, SIniEntry& entry) {
     constexpr auto npos = std::wstring_view::npos;
-    SIniEntry entry(alloc);
     // No comment character puts the comment beyond any line: npos compares above every position.
     std::size_t c = line.find(commentChar);
     if (c != npos) entry.comment.assign(line.substr(c + 1));
@@ -24,6 +22,12 @@ SIniEntry ParseLine(std::wstring_view line, wchar_t commentChar,
         std::size_t close = line.find(L']');
         if (close != npos && close > b) entry.section.assign(line.substr(b + 1, close - b - 1));
     }
+}
+
+SIniEntry ParseLine(std::wstring_view line, wchar_t commentChar,
+                    const SIniEntry::allocator_type& alloc) {
+    SIniEntry entry(alloc);
+    ParseLineInto(line, commentChar, entry);
     return entry;
 }
 

@@ -11,6 +11,9 @@
 
 namespace corvane::ini {
 
+// Fills the fields of `entry`, which must be empty (a blank entry), in place.
+void ParseLineInto(std::wstring_view line, wchar_t commentChar, SIniEntry& entry);
+
 // The entry's strings use `alloc`.
 SIniEntry ParseLine(std::wstring_view line, wchar_t commentChar,
                     const SIniEntry::allocator_type& alloc = {});

@@ -53,6 +53,24 @@ TEST_F(IniAccess, DuplicateSectionsAreSearchedFromTheCurrentOne) {
     EXPECT_EQ(m_doc.FindSection(L""), m_doc.End());
 }
 
+// Past 64 headers lookups go through an index of headers by name; the search from the current
+// section, its wrap to the start and added headers must come out as with a few.
+TEST_F(IniAccess, ManySectionsAreSearchedFromTheCurrentOneToo) {
+    std::string file;
+    for (int i = 0; i < 70; ++i) file += "[F" + std::to_string(i) + "]\r\n";
+    Load(file + "[A]\r\nk=1\r\n[B]\r\n[A]\r\nk=2\r\n");
+    EXPECT_EQ(m_doc.GetString(L"A", L"k", L"", nullptr, 0), L"1");
+    EXPECT_EQ(m_doc.GetString(L"B", L"none", L"", nullptr, 0), L"");
+    EXPECT_EQ(m_doc.GetString(L"a", L"K", L"", nullptr, 0), L"2");
+    EXPECT_EQ(m_doc.FindSection(L"b"), std::next(m_doc.Entries().begin(), 72));
+    EXPECT_EQ(m_doc.FindSection(L"f3"), std::next(m_doc.Entries().begin(), 3));
+
+    m_doc.SetString(L"New", L"x", L"5", nullptr);
+    ASSERT_NE(m_doc.FindSection(L"NEW"), m_doc.End());
+    EXPECT_EQ(m_doc.GetString(L"F0", L"none", L"d", nullptr, 0), L"d");
+    EXPECT_EQ(m_doc.GetString(L"new", L"X", L"", nullptr, 0), L"5");
+}
+
 TEST_F(IniAccess, KeysUnderALaterHeaderOfTheSameNameAreNotFound) {
     Load("[A]\r\nx=1\r\n[A]\r\nk=2\r\n");
     EXPECT_EQ(m_doc.GetString(L"A", L"k", L"none", nullptr, 0), L"none");

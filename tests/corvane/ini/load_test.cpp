@@ -64,6 +64,29 @@ TEST_F(IniLoad, LinesLongerThan1023UnitsStayWhole) {
     EXPECT_EQ(lines.size(), std::string("|k|||0\n").size() + 3000 * 3);
 }
 
+// The file is read in blocks of 64 KB: a line end split across two blocks is still one line end.
+TEST_F(IniLoad, LineEndsAtTheEdgeOfAReadBlock) {
+    constexpr int kBlock = 64 * 1024;
+    for (const char* end : {"\r\n", "\r", "\n"}) {
+        for (int shift : {-1, 0, 1}) {
+            SCOPED_TRACE(::testing::Message() << "end "
+                                              << (end[0] == '\n' ? "LF"
+                                                  : end[1]       ? "CR LF"
+                                                                 : "CR")
+                                              << " shift " << shift);
+            // ANSI: the first byte of the line end at the block's last byte, give or take one.
+            const std::string value(kBlock - 1 - 2 + shift, 'x');
+            EXPECT_EQ(LoadBytes("k=" + value + end + "n=1"), "|k|" + value + "||0\n|n|1||0\n");
+            // UTF-16 after its 2-byte mark: the line end's first unit in the block's last unit.
+            const std::u16string wide(kBlock / 2 - 1 - 1 - 2 + shift, u'y');
+            std::u16string line = u"k=" + wide;
+            for (const char* c = end; *c; ++c) line.push_back(static_cast<char16_t>(*c));
+            const std::string expected = "|k|" + std::string(wide.size(), 'y') + "||0\n|n|1||0\n";
+            EXPECT_EQ(LoadBytes("\xFF\xFE" + Utf16LE(line + u"n=1")), expected);
+        }
+    }
+}
+
 TEST_F(IniLoad, Utf16WithItsMarkAndWithoutIt) {
     int unicode = 0;
     std::string bytes = "\xFF\xFE" + Utf16LE(u"[\x670D\x52A1]\r\nIP=1.2.3.4 ;\x6CE8\r\n");
