@@ -16,38 +16,21 @@
 #include <platform/base/wformat.h>
 #include <tests/support/fake_network.h>
 
+#include "../support/fuzz_input.h"
+
 namespace {
 
 constexpr const wchar_t* kServer = L"127.0.0.1";
 constexpr UINT kServerPort = 7000;
 
-class Input {
-public:
-    Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-    bool Empty() const { return pos_ >= size_; }
-    std::uint8_t Byte() { return pos_ < size_ ? data_[pos_++] : 0; }
-    DWORD U32() {
-        DWORD v = 0;
-        for (int i = 0; i < 4; ++i) v |= static_cast<DWORD>(Byte()) << (8 * i);
-        return v;
-    }
-    fake::Bytes Take(std::size_t n) {
-        fake::Bytes out;
-        while (n-- && !Empty()) out.push_back(Byte());
-        return out;
-    }
-    // A length that is often near the limits that matter.
-    std::size_t Length() {
-        static constexpr std::size_t kNear[] = {0, 1, 2, 3, 4, 7, 8, 9, 10, 11, 32757, 32758};
-        const std::uint8_t pick = Byte();
-        return pick < 12 ? kNear[pick] : pick % 64;
-    }
+using fuzzing::Input;
 
-private:
-    const std::uint8_t* data_;
-    std::size_t size_;
-    std::size_t pos_ = 0;
-};
+// A length that is often near the limits that matter.
+std::size_t Length(Input& in) {
+    static constexpr std::size_t kNear[] = {0, 1, 2, 3, 4, 7, 8, 9, 10, 11, 32757, 32758};
+    const std::uint8_t pick = in.Byte();
+    return pick < 12 ? kNear[pick] : pick % 64;
+}
 
 class CheckedLink : public CCorvane {
 public:
@@ -119,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     if (connection) connection->Push(in.Byte() % 6);
                     break;
                 case 1: {  // a TCP message of any bytes
-                    fake::Bytes b = in.Take(in.Length());
+                    fake::Bytes b = in.Take(Length(in));
                     if (connection) connection->Push(TCP_EVENT_DATA, std::move(b));
                     break;
                 }
@@ -135,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     break;
                 }
                 case 3: {  // a datagram of any bytes from the server
-                    fake::Bytes b = in.Take(in.Length());
+                    fake::Bytes b = in.Take(Length(in));
                     if (socket) {
                         waiting.push_back(b);
                         socket->Push(kServer, kServerPort, std::move(b));
@@ -166,11 +149,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     break;
                 }
                 case 6:
-                    link.SendUdpData(scratch.data(), static_cast<DWORD>(in.Length()));
+                    link.SendUdpData(scratch.data(), static_cast<DWORD>(Length(in)));
                     break;
                 case 7:
-                    link.SendTcpDataEx(scratch.data(), static_cast<DWORD>(in.Length()),
-                                       scratch.data(), static_cast<DWORD>(in.Length()));
+                    link.SendTcpDataEx(scratch.data(), static_cast<DWORD>(Length(in)),
+                                       scratch.data(), static_cast<DWORD>(Length(in)));
                     break;
                 case 8:
                     link.SetConnectionCloseCountdown(in.Byte() % 5);

@@ -14,6 +14,8 @@
 #include <corvane/peer/peer_wire.h>
 #include <tests/support/fake_network.h>
 
+#include "../support/fuzz_input.h"
+
 namespace {
 
 constexpr const wchar_t* kServer = L"127.0.0.1";
@@ -22,27 +24,7 @@ const wchar_t* const kAddresses[] = {L"127.0.0.1",          L"::1", L"10.0.0.2",
                                      L"::ffff:10.0.0.3",    L"",    L"host.example",
                                      L"2001:db8::1:2:3:4:5"};
 
-class Input {
-public:
-    Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-    bool Empty() const { return pos_ >= size_; }
-    std::uint8_t Byte() { return pos_ < size_ ? data_[pos_++] : 0; }
-    DWORD U32() {
-        DWORD v = 0;
-        for (int i = 0; i < 4; ++i) v |= static_cast<DWORD>(Byte()) << (8 * i);
-        return v;
-    }
-    fake::Bytes Take(std::size_t n) {
-        fake::Bytes out;
-        while (n-- && !Empty()) out.push_back(Byte());
-        return out;
-    }
-
-private:
-    const std::uint8_t* data_;
-    std::size_t size_;
-    std::size_t pos_ = 0;
-};
+using fuzzing::Input;
 
 class CheckedP2P : public CCorvaneP2P {
 public:
