@@ -6,6 +6,7 @@
 // measured side to CPU 0. Each round runs the component, then the anchor, and prints the ratio;
 // the medians over rounds close the output. `--rounds=N` (default 5) before benchmark flags.
 #include <arpa/inet.h>
+#include <bench/support/median.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -201,11 +202,7 @@ struct Pair {
     bool higherIsBetter;  // throughput: ratio of rates; else ratio of times
 };
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
+using bench_support::Median;
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 // ratio; the medians over rounds close the output. `--rounds=N` (default 5) before benchmark
 // flags.
 #include <arpa/inet.h>
+#include <bench/support/median.h>
 #include <netinet/in.h>
 #include <pthread.h>
 #include <sched.h>
@@ -230,11 +231,7 @@ struct Pair {
     std::string ours, raw;  // benchmark names, as filters
 };
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
+using bench_support::Median;
 
 }  // namespace
 

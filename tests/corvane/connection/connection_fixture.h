@@ -3,6 +3,7 @@
 // component, and byte builders written out by hand (not with the library's encoders, so that an
 // encoding fault cannot hide itself).
 #include <gtest/gtest.h>
+#include <tests/support/wire_bytes.h>
 
 #include <cstdint>
 #include <memory>
@@ -19,15 +20,8 @@ namespace connection_test {
 inline constexpr const wchar_t* kServer = L"10.0.0.1";
 inline constexpr UINT kServerPort = 7000;
 
-inline void PutU16(Bytes& b, std::size_t at, unsigned v) {
-    if (b.size() < at + 2) b.resize(at + 2);
-    b[at] = static_cast<std::uint8_t>(v);
-    b[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-inline void PutU32(Bytes& b, std::size_t at, DWORD v) {
-    if (b.size() < at + 4) b.resize(at + 4);
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
+using test_support::PutU16;
+using test_support::PutU32;
 inline Bytes Message(unsigned type, std::size_t length) {
     Bytes b(length, 0);
     if (length >= 2) PutU16(b, 0, type);

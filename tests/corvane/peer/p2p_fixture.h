@@ -3,6 +3,7 @@
 // against the scripted Network component, and helpers that build datagrams byte by byte (by
 // hand, not with the library's encoder, so that an encoding fault cannot hide itself).
 #include <gtest/gtest.h>
+#include <tests/support/wire_bytes.h>
 
 #include <cstdint>
 #include <functional>
@@ -22,15 +23,8 @@ inline constexpr const wchar_t* kServer = L"10.0.0.1";
 inline constexpr UINT kServerPort = 7000;
 inline constexpr DWORD kOwnId = 0x01020304;
 
-inline void PutU16(Bytes& b, std::size_t at, unsigned v) {
-    if (b.size() < at + 2) b.resize(at + 2);
-    b[at] = static_cast<std::uint8_t>(v);
-    b[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-inline void PutU32(Bytes& b, std::size_t at, DWORD v) {
-    if (b.size() < at + 4) b.resize(at + 4);
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
+using test_support::PutU16;
+using test_support::PutU32;
 inline Bytes IdMessage(unsigned type, DWORD id) {
     Bytes b;
     PutU16(b, 0, type);

@@ -7,6 +7,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <tests/support/wire_bytes.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -124,15 +125,8 @@ private:
     std::uint16_t port_ = 0;
 };
 
-inline void PutU16(Bytes& b, std::size_t at, unsigned v) {
-    if (b.size() < at + 2) b.resize(at + 2);
-    b[at] = static_cast<std::uint8_t>(v);
-    b[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-inline void PutU32(Bytes& b, std::size_t at, std::uint32_t v) {
-    if (b.size() < at + 4) b.resize(at + 4);
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
+using test_support::PutU16;
+using test_support::PutU32;
 inline std::uint16_t GetU16(const Bytes& b, std::size_t at) {
     return static_cast<std::uint16_t>(b.at(at) | b.at(at + 1) << 8);
 }
