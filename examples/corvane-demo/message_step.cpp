@@ -19,9 +19,12 @@ constexpr wchar_t kMessage[] = L"牌桌已就绪：服务器、伙伴和场景�
 
 const wchar_t* AnswerName(int result) {
     switch (result) {
-        case IDOK: return L"OK (1)";
-        case IDCANCEL: return L"Cancel (2)";
-        default: return L"no dialog (-1)";
+        case IDOK:
+            return L"OK (1)";
+        case IDCANCEL:
+            return L"Cancel (2)";
+        default:
+            return L"no dialog (-1)";
     }
 }
 

@@ -72,12 +72,24 @@ CObject* Lookup(void* handle, Make make) {
 CGdiObject* MakeGdiWrapper(HGDIOBJ handle) {
     CGdiObject* w;
     switch (::GetObjectType(handle)) {
-        case OBJ_BITMAP: w = new CBitmap; break;
-        case OBJ_PAL: w = new CPalette; break;
-        case OBJ_BRUSH: w = new CBrush; break;
-        case OBJ_REGION: w = new CRgn; break;
-        case OBJ_FONT: w = new CFont; break;
-        default: w = new CGdiObject; break;
+        case OBJ_BITMAP:
+            w = new CBitmap;
+            break;
+        case OBJ_PAL:
+            w = new CPalette;
+            break;
+        case OBJ_BRUSH:
+            w = new CBrush;
+            break;
+        case OBJ_REGION:
+            w = new CRgn;
+            break;
+        case OBJ_FONT:
+            w = new CFont;
+            break;
+        default:
+            w = new CGdiObject;
+            break;
     }
     w->m_hObject = handle;
     return w;
@@ -87,7 +99,9 @@ CGdiObject* MakeGdiWrapper(HGDIOBJ handle) {
 
 // ---- CGdiObject ----
 
-CGdiObject::~CGdiObject() { DeleteObject(); }
+CGdiObject::~CGdiObject() {
+    DeleteObject();
+}
 
 CGdiObject* CGdiObject::FromHandle(HGDIOBJ object) {
     if (!object || ::GetObjectType(object) == 0) return nullptr;
@@ -120,8 +134,12 @@ BOOL CGdiObject::DeleteObject() {
 int CGdiObject::GetObject(int count, LPVOID buffer) const {
     return ::GetObjectW(m_hObject, count, buffer);
 }
-UINT CGdiObject::GetObjectType() const { return ::GetObjectType(m_hObject); }
-BOOL CGdiObject::CreateStockObject(int index) { return Attach(::GetStockObject(index)); }
+UINT CGdiObject::GetObjectType() const {
+    return ::GetObjectType(m_hObject);
+}
+BOOL CGdiObject::CreateStockObject(int index) {
+    return Attach(::GetStockObject(index));
+}
 
 // ---- kinds ----
 
@@ -142,8 +160,8 @@ int CBitmap::GetBitmap(BITMAP* bitmap) {
     return ::GetObjectW(m_hObject, sizeof(BITMAP), bitmap);
 }
 DWORD CBitmap::GetBitmapBits(DWORD count, LPVOID bits) const {
-    return static_cast<DWORD>(::GetBitmapBits(static_cast<HBITMAP>(m_hObject),
-                                              static_cast<LONG>(count), bits));
+    return static_cast<DWORD>(
+        ::GetBitmapBits(static_cast<HBITMAP>(m_hObject), static_cast<LONG>(count), bits));
 }
 DWORD CBitmap::SetBitmapBits(DWORD count, const void* bits) {
     return static_cast<DWORD>(::SetBitmapBits(static_cast<HBITMAP>(m_hObject), count, bits));
@@ -152,7 +170,9 @@ DWORD CBitmap::SetBitmapBits(DWORD count, const void* bits) {
 CPalette* CPalette::FromHandle(HPALETTE palette) {
     return dynamic_cast<CPalette*>(CGdiObject::FromHandle(palette));
 }
-BOOL CPalette::CreatePalette(LOGPALETTE* palette) { return Attach(::CreatePalette(palette)); }
+BOOL CPalette::CreatePalette(LOGPALETTE* palette) {
+    return Attach(::CreatePalette(palette));
+}
 int CPalette::GetEntryCount() {
     WORD n = 0;
     return ::GetObjectW(m_hObject, sizeof n, &n) ? n : 0;
@@ -167,11 +187,15 @@ UINT CPalette::GetNearestPaletteIndex(COLORREF colour) const {
     return ::GetNearestPaletteIndex(static_cast<HPALETTE>(m_hObject), colour);
 }
 
-CBrush::CBrush(COLORREF colour) { CreateSolidBrush(colour); }
+CBrush::CBrush(COLORREF colour) {
+    CreateSolidBrush(colour);
+}
 CBrush* CBrush::FromHandle(HBRUSH brush) {
     return dynamic_cast<CBrush*>(CGdiObject::FromHandle(brush));
 }
-BOOL CBrush::CreateSolidBrush(COLORREF colour) { return Attach(::CreateSolidBrush(colour)); }
+BOOL CBrush::CreateSolidBrush(COLORREF colour) {
+    return Attach(::CreateSolidBrush(colour));
+}
 
 CRgn* CRgn::FromHandle(HRGN region) {
     return dynamic_cast<CRgn*>(CGdiObject::FromHandle(region));
@@ -179,12 +203,18 @@ CRgn* CRgn::FromHandle(HRGN region) {
 BOOL CRgn::CreateRectRgn(int left, int top, int right, int bottom) {
     return Attach(::CreateRectRgn(left, top, right, bottom));
 }
-BOOL CRgn::CreateRectRgnIndirect(LPCRECT rect) { return Attach(::CreateRectRgnIndirect(rect)); }
-int CRgn::GetRgnBox(LPRECT rect) const { return ::GetRgnBox(static_cast<HRGN>(m_hObject), rect); }
+BOOL CRgn::CreateRectRgnIndirect(LPCRECT rect) {
+    return Attach(::CreateRectRgnIndirect(rect));
+}
+int CRgn::GetRgnBox(LPRECT rect) const {
+    return ::GetRgnBox(static_cast<HRGN>(m_hObject), rect);
+}
 
 // ---- CDC ----
 
-CDC::~CDC() { DeleteDC(); }
+CDC::~CDC() {
+    DeleteDC();
+}
 
 CDC* CDC::FromHandle(HDC dc) {
     if (!dc || ::GetObjectType(dc) == 0) return nullptr;
@@ -244,7 +274,9 @@ CPalette* CDC::SelectPalette(CPalette* palette, BOOL forceBackground) {
     return CPalette::FromHandle(
         ::SelectPalette(m_hDC, static_cast<HPALETTE>(palette->m_hObject), forceBackground));
 }
-UINT CDC::RealizePalette() { return ::RealizePalette(m_hDC); }
+UINT CDC::RealizePalette() {
+    return ::RealizePalette(m_hDC);
+}
 CBitmap* CDC::GetCurrentBitmap() const {
     return CBitmap::FromHandle(static_cast<HBITMAP>(::GetCurrentObject(m_hDC, OBJ_BITMAP)));
 }
@@ -271,15 +303,31 @@ BOOL CDC::TransparentBlt(int x, int y, int width, int height, CDC* src, int srcX
     return ::TransparentBlt(m_hDC, x, y, width, height, src ? src->m_hDC : nullptr, srcX, srcY,
                             srcWidth, srcHeight, transparent);
 }
-int CDC::SetStretchBltMode(int mode) { return ::SetStretchBltMode(m_hDC, mode); }
-int CDC::GetStretchBltMode() const { return ::GetStretchBltMode(m_hDC); }
+int CDC::SetStretchBltMode(int mode) {
+    return ::SetStretchBltMode(m_hDC, mode);
+}
+int CDC::GetStretchBltMode() const {
+    return ::GetStretchBltMode(m_hDC);
+}
 
-COLORREF CDC::SetBkColor(COLORREF colour) { return ::SetBkColor(m_hDC, colour); }
-COLORREF CDC::GetBkColor() const { return ::GetBkColor(m_hDC); }
-COLORREF CDC::SetTextColor(COLORREF colour) { return ::SetTextColor(m_hDC, colour); }
-COLORREF CDC::GetTextColor() const { return ::GetTextColor(m_hDC); }
-int CDC::SetBkMode(int mode) { return ::SetBkMode(m_hDC, mode); }
-int CDC::GetBkMode() const { return ::GetBkMode(m_hDC); }
+COLORREF CDC::SetBkColor(COLORREF colour) {
+    return ::SetBkColor(m_hDC, colour);
+}
+COLORREF CDC::GetBkColor() const {
+    return ::GetBkColor(m_hDC);
+}
+COLORREF CDC::SetTextColor(COLORREF colour) {
+    return ::SetTextColor(m_hDC, colour);
+}
+COLORREF CDC::GetTextColor() const {
+    return ::GetTextColor(m_hDC);
+}
+int CDC::SetBkMode(int mode) {
+    return ::SetBkMode(m_hDC, mode);
+}
+int CDC::GetBkMode() const {
+    return ::GetBkMode(m_hDC);
+}
 
 void CDC::FillSolidRect(LPCRECT rect, COLORREF colour) {
     if (!rect) return;
@@ -297,17 +345,31 @@ void CDC::FillRect(LPCRECT rect, CBrush* brush) {
     if (brush) ::FillRect(m_hDC, rect, static_cast<HBRUSH>(brush->m_hObject));
 }
 
-COLORREF CDC::GetPixel(int x, int y) const { return ::GetPixel(m_hDC, x, y); }
-COLORREF CDC::SetPixel(int x, int y, COLORREF colour) { return ::SetPixel(m_hDC, x, y, colour); }
+COLORREF CDC::GetPixel(int x, int y) const {
+    return ::GetPixel(m_hDC, x, y);
+}
+COLORREF CDC::SetPixel(int x, int y, COLORREF colour) {
+    return ::SetPixel(m_hDC, x, y, colour);
+}
 
-BOOL CDC::RectVisible(LPCRECT rect) const { return ::RectVisible(m_hDC, rect); }
-BOOL CDC::PtVisible(int x, int y) const { return ::PtVisible(m_hDC, x, y); }
+BOOL CDC::RectVisible(LPCRECT rect) const {
+    return ::RectVisible(m_hDC, rect);
+}
+BOOL CDC::PtVisible(int x, int y) const {
+    return ::PtVisible(m_hDC, x, y);
+}
 int CDC::IntersectClipRect(int left, int top, int right, int bottom) {
     return ::IntersectClipRect(m_hDC, left, top, right, bottom);
 }
 int CDC::IntersectClipRect(LPCRECT rect) {
     return rect ? IntersectClipRect(rect->left, rect->top, rect->right, rect->bottom) : ERROR;
 }
-int CDC::SelectClipRgn(CRgn* region) { return SelectObject(region); }
-int CDC::GetClipBox(LPRECT rect) const { return ::GetClipBox(m_hDC, rect); }
-int CDC::GetDeviceCaps(int index) const { return ::GetDeviceCaps(m_hDC, index); }
+int CDC::SelectClipRgn(CRgn* region) {
+    return SelectObject(region);
+}
+int CDC::GetClipBox(LPRECT rect) const {
+    return ::GetClipBox(m_hDC, rect);
+}
+int CDC::GetDeviceCaps(int index) const {
+    return ::GetDeviceCaps(m_hDC, index);
+}

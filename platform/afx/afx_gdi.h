@@ -92,8 +92,8 @@ public:
     }
     operator HFONT() const { return static_cast<HFONT>(m_hObject); }
 
-    BOOL CreateFont(int height, int width, int escapement, int orientation, int weight,
-                    BYTE italic, BYTE underline, BYTE strikeOut, BYTE charSet, BYTE outPrecision,
+    BOOL CreateFont(int height, int width, int escapement, int orientation, int weight, BYTE italic,
+                    BYTE underline, BYTE strikeOut, BYTE charSet, BYTE outPrecision,
                     BYTE clipPrecision, BYTE quality, BYTE pitchAndFamily, LPCWSTR faceName) {
         return Attach(::CreateFontW(height, width, escapement, orientation, weight, italic,
                                     underline, strikeOut, charSet, outPrecision, clipPrecision,
@@ -149,8 +149,8 @@ public:
     }
 
     BOOL BitBlt(int x, int y, int width, int height, CDC* src, int srcX, int srcY, DWORD rop);
-    BOOL StretchBlt(int x, int y, int width, int height, CDC* src, int srcX, int srcY,
-                    int srcWidth, int srcHeight, DWORD rop);
+    BOOL StretchBlt(int x, int y, int width, int height, CDC* src, int srcX, int srcY, int srcWidth,
+                    int srcHeight, DWORD rop);
     BOOL PatBlt(int x, int y, int width, int height, DWORD rop);
     BOOL TransparentBlt(int x, int y, int width, int height, CDC* src, int srcX, int srcY,
                         int srcWidth, int srcHeight, UINT transparent);

@@ -6,7 +6,9 @@
 namespace platform {
 namespace {
 
-bool IsScalar(char32_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); }
+bool IsScalar(char32_t c) {
+    return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
+}
 
 template <typename Sink>
 void EncodeUnits(std::wstring_view text, Sink&& sink) {
@@ -33,7 +35,8 @@ std::wstring DecodeUnits(std::size_t count, Next&& next) {
         if (u >= 0xD800 && u <= 0xDBFF && i + 1 < count) {
             char16_t low = next(i + 1);
             if (low >= 0xDC00 && low <= 0xDFFF) {
-                out.push_back(static_cast<wchar_t>(0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00)));
+                out.push_back(
+                    static_cast<wchar_t>(0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00)));
                 ++i;
                 continue;
             }
@@ -43,7 +46,9 @@ std::wstring DecodeUnits(std::size_t count, Next&& next) {
     return out;
 }
 
-char16_t LoadLE(const unsigned char* p) { return static_cast<char16_t>(p[0] | (p[1] << 8)); }
+char16_t LoadLE(const unsigned char* p) {
+    return static_cast<char16_t>(p[0] | (p[1] << 8));
+}
 
 std::size_t UnitsOf(wchar_t w) {
     char32_t c = static_cast<char32_t>(w);

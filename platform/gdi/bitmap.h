@@ -10,13 +10,13 @@
 #include <platform/base/types.h>
 
 struct BITMAP {
-    LONG bmType;        // 0
+    LONG bmType;  // 0
     LONG bmWidth;
     LONG bmHeight;      // always positive
     LONG bmWidthBytes;  // bytes per row
     WORD bmPlanes;      // 1
     WORD bmBitsPixel;
-    LPVOID bmBits;      // the pixels of a DIB section, null for device-dependent bitmaps
+    LPVOID bmBits;  // the pixels of a DIB section, null for device-dependent bitmaps
 };
 using PBITMAP = BITMAP*;
 using LPBITMAP = BITMAP*;

@@ -73,9 +73,9 @@ BOOL Draw(HDC hdst, Extent dx, Extent dy, const SourceSide* src, Extent sx, Exte
                                 : mode == WHITEONBLACK ? Combine::kOr
                                                        : Combine::kNearest;
         job.x.combine = job.y.combine = combine;
-        job.conv = MakeConverter(job.src->format, df, src->bkColour,
-                                 ResolveColour(*dst, dst->textColour),
-                                 ResolveColour(*dst, dst->bkColour));
+        job.conv =
+            MakeConverter(job.src->format, df, src->bkColour, ResolveColour(*dst, dst->textColour),
+                          ResolveColour(*dst, dst->bkColour));
         if (keyed) {
             job.keyed = true;
             const PixelFormat& sf = job.src->format;
@@ -124,8 +124,7 @@ BOOL TransferFromSurfaceLocked(HDC hdst, Extent dx, Extent dy, const Surface& sr
 
 }  // namespace platform::gdi
 
-BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY,
-            DWORD rop) {
+BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY, DWORD rop) {
     std::lock_guard lock(GdiLock());
     if (width <= 0 || height <= 0) return FindDc(dst) ? TRUE : FALSE;
     return TransferLocked(dst, {x, width}, {y, height}, src, {srcX, width}, {srcY, height},
@@ -144,20 +143,20 @@ BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {
 BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY,
                 int srcWidth, int srcHeight, DWORD rop) {
     std::lock_guard lock(GdiLock());
-    return TransferLocked(dst, {x, width}, {y, height}, src, {srcX, srcWidth},
-                          {srcY, srcHeight}, static_cast<BYTE>(rop >> 16), false, 0, false);
+    return TransferLocked(dst, {x, width}, {y, height}, src, {srcX, srcWidth}, {srcY, srcHeight},
+                          static_cast<BYTE>(rop >> 16), false, 0, false);
 }
 
 BOOL TransparentBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY,
                     int srcWidth, int srcHeight, UINT transparent) {
     if (width <= 0 || height <= 0 || srcWidth <= 0 || srcHeight <= 0) return FALSE;
     std::lock_guard lock(GdiLock());
-    return TransferLocked(dst, {x, width}, {y, height}, src, {srcX, srcWidth},
-                          {srcY, srcHeight}, 0xCC, true, transparent, true);
+    return TransferLocked(dst, {x, width}, {y, height}, src, {srcX, srcWidth}, {srcY, srcHeight},
+                          0xCC, true, transparent, true);
 }
 
-BOOL GdiTransparentBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX,
-                       int srcY, int srcWidth, int srcHeight, UINT transparent) {
+BOOL GdiTransparentBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY,
+                       int srcWidth, int srcHeight, UINT transparent) {
     return TransparentBlt(dst, x, y, width, height, src, srcX, srcY, srcWidth, srcHeight,
                           transparent);
 }

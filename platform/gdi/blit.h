@@ -32,7 +32,7 @@
 #define WHITENESS 0x00FF0062u
 
 // Answers FALSE for a bad context, or a source context missing for an operation that uses one.
-PLATFORM_API BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX,
-                         int srcY, DWORD rop);
+PLATFORM_API BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY,
+                         DWORD rop);
 // A raster operation of pattern and destination only over the rectangle.
 PLATFORM_API BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);

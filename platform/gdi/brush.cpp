@@ -5,7 +5,6 @@
 
 using namespace platform::gdi;
 
-
 HBRUSH CreateSolidBrush(COLORREF colour) {
     auto b = std::make_unique<BrushObject>();
     b->style = BS_SOLID;

@@ -4,11 +4,10 @@
 // a top byte of 2 (PALETTERGB) is read as the plain colour. CLR_INVALID marks a failure.
 #include <platform/base/types.h>
 
-#define RGB(r, g, b)                                                          \
-    static_cast<COLORREF>(static_cast<BYTE>(r) |                              \
-                          (static_cast<DWORD>(static_cast<BYTE>(g)) << 8) |   \
+#define RGB(r, g, b)                                                                               \
+    static_cast<COLORREF>(static_cast<BYTE>(r) | (static_cast<DWORD>(static_cast<BYTE>(g)) << 8) | \
                           (static_cast<DWORD>(static_cast<BYTE>(b)) << 16))
-#define GetRValue(c) static_cast<BYTE>((c) & 0xff)
+#define GetRValue(c) static_cast<BYTE>((c)&0xff)
 #define GetGValue(c) static_cast<BYTE>(((c) >> 8) & 0xff)
 #define GetBValue(c) static_cast<BYTE>(((c) >> 16) & 0xff)
 #define PALETTEINDEX(i) static_cast<COLORREF>(0x01000000u | static_cast<WORD>(i))

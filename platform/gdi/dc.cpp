@@ -85,9 +85,13 @@ HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR, const void*) {
     return NewDcLocked(DcType::kDisplay);
 }
 
-BOOL DeleteDC(HDC hdc) { return DeleteDcHandle(hdc); }
+BOOL DeleteDC(HDC hdc) {
+    return DeleteDcHandle(hdc);
+}
 
-HWND GetDesktopWindow() { return kDesktopWindow; }
+HWND GetDesktopWindow() {
+    return kDesktopWindow;
+}
 
 HDC GetDC(HWND window) {
     if (window && window != kDesktopWindow) {
@@ -124,15 +128,24 @@ int GetDeviceCaps(HDC hdc, int index) {
         GdiState& st = State();
         const Surface& screen = Find<BitmapObject>(st.screen, OBJ_BITMAP)->surface;
         switch (index) {
-            case DRIVERVERSION: return 0x4000;
-            case TECHNOLOGY: return DT_RASDISPLAY;
-            case HORZSIZE: return screen.width * 254 / 960;  // millimetres at 96 dpi
-            case VERTSIZE: return screen.height * 254 / 960;
-            case HORZRES: return screen.width;
-            case VERTRES: return screen.height;
-            case BITSPIXEL: return st.displayBpp;
-            case PLANES: return 1;
-            case NUMCOLORS: return st.displayBpp <= 8 ? (1 << st.displayBpp) : -1;
+            case DRIVERVERSION:
+                return 0x4000;
+            case TECHNOLOGY:
+                return DT_RASDISPLAY;
+            case HORZSIZE:
+                return screen.width * 254 / 960;  // millimetres at 96 dpi
+            case VERTSIZE:
+                return screen.height * 254 / 960;
+            case HORZRES:
+                return screen.width;
+            case VERTRES:
+                return screen.height;
+            case BITSPIXEL:
+                return st.displayBpp;
+            case PLANES:
+                return 1;
+            case NUMCOLORS:
+                return st.displayBpp <= 8 ? (1 << st.displayBpp) : -1;
             case RASTERCAPS: {
                 int caps = RC_BITBLT | RC_BITMAP64 | RC_DI_BITMAP | RC_DIBTODEV | RC_STRETCHBLT |
                            RC_STRETCHDIB;
@@ -140,11 +153,16 @@ int GetDeviceCaps(HDC hdc, int index) {
                 return caps;
             }
             case LOGPIXELSX:
-            case LOGPIXELSY: return 96;
-            case SIZEPALETTE: return st.displayBpp <= 8 ? (1 << st.displayBpp) : 0;
-            case NUMRESERVED: return st.displayBpp == 8 ? 20 : 0;
-            case COLORRES: return st.displayBpp <= 8 ? 18 : 24;
-            default: return 0;
+            case LOGPIXELSY:
+                return 96;
+            case SIZEPALETTE:
+                return st.displayBpp <= 8 ? (1 << st.displayBpp) : 0;
+            case NUMRESERVED:
+                return st.displayBpp == 8 ? 20 : 0;
+            case COLORRES:
+                return st.displayBpp <= 8 ? 18 : 24;
+            default:
+                return 0;
         }
     });
 }

@@ -4,10 +4,11 @@
 //
 // A memory context (CreateCompatibleDC) starts with the stock 1x1 monochrome bitmap, the white
 // brush, the black pen, the stock DEFAULT_GUI_FONT (font.h), the default palette, a white
-// background, black text, OPAQUE background mode, the BLACKONWHITE stretch mode and no clip. The caller frees it with DeleteDC, which deselects
-// whatever it holds (the objects themselves stay alive). Display contexts come from GetDC(NULL),
-// GetDC(GetDesktopWindow()) (freed with ReleaseDC) and CreateDCW(L"DISPLAY", ...) (freed with
-// DeleteDC); they draw into the screen surface (screen.h) and cannot select a bitmap.
+// background, black text, OPAQUE background mode, the BLACKONWHITE stretch mode and no clip. The
+// caller frees it with DeleteDC, which deselects whatever it holds (the objects themselves stay
+// alive). Display contexts come from GetDC(NULL), GetDC(GetDesktopWindow()) (freed with ReleaseDC)
+// and CreateDCW(L"DISPLAY", ...) (freed with DeleteDC); they draw into the screen surface
+// (screen.h) and cannot select a bitmap.
 #include <platform/base/export.h>
 #include <platform/base/geometry.h>
 #include <platform/base/types.h>

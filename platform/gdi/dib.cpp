@@ -128,8 +128,7 @@ void ConvertRows(const Surface& from, int fromRow, const Surface& to, int toRow,
     const bool same = SameFormat(ff, tf);
     for (int x = 0; x < width; ++x) {
         const std::uint32_t raw = GetRaw(from, x, fromRow);
-        PutRaw(to, x, toRow,
-               same ? raw : (!lut.empty() ? lut[raw] : Encode(tf, Decode(ff, raw))));
+        PutRaw(to, x, toRow, same ? raw : (!lut.empty() ? lut[raw] : Encode(tf, Decode(ff, raw))));
     }
 }
 
@@ -153,8 +152,8 @@ HBITMAP NewDibLocked(const BITMAPINFOHEADER& header, PixelFormat format, const D
 
 }  // namespace platform::gdi
 
-HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT usage, void** bits,
-                         HANDLE section, DWORD) {
+HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
+                         DWORD) {
     if (bits) *bits = nullptr;
     if (section) return nullptr;
     std::lock_guard lock(GdiLock());
@@ -191,7 +190,8 @@ int GetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT count, LPVOID bits, LPBI
     if (l.format.bpp <= 8) l.format.table = TableFor(*dc, *b, l.format.bpp);
     h.biSizeImage = static_cast<DWORD>(l.stride * static_cast<std::size_t>(l.height));
     if (l.format.bpp <= 8 && usage == DIB_RGB_COLORS) {
-        std::memcpy(info->bmiColors, l.format.table.data(), l.format.table.size() * sizeof(RGBQUAD));
+        std::memcpy(info->bmiColors, l.format.table.data(),
+                    l.format.table.size() * sizeof(RGBQUAD));
     }
     if (!bits) return s.height;
     if (usage != DIB_RGB_COLORS) return 0;
@@ -245,9 +245,8 @@ int SetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT count, const void* bits,
     return copied;
 }
 
-int StretchDIBits(HDC hdc, int x, int y, int width, int height, int srcX, int srcY,
-                  int srcWidth, int srcHeight, const void* bits, const BITMAPINFO* info,
-                  UINT usage, DWORD rop) {
+int StretchDIBits(HDC hdc, int x, int y, int width, int height, int srcX, int srcY, int srcWidth,
+                  int srcHeight, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop) {
     std::lock_guard lock(GdiLock());
     DcObject* dc = FindDc(hdc);
     if (!dc || !bits) return 0;
@@ -255,8 +254,7 @@ int StretchDIBits(HDC hdc, int x, int y, int width, int height, int srcX, int sr
     if (!ParseLayout(info, usage, dc, true, l)) return 0;
     const Surface src = View(l, bits);
     // A bottom-up image is addressed from its bottom row.
-    const long long top = l.topDown ? srcY
-                                    : static_cast<long long>(l.height) - srcY - srcHeight;
+    const long long top = l.topDown ? srcY : static_cast<long long>(l.height) - srcY - srcHeight;
     if (!TransferFromSurfaceLocked(hdc, {x, width}, {y, height}, src, {srcX, srcWidth},
                                    {top, srcHeight}, static_cast<BYTE>(rop >> 16))) {
         return 0;

@@ -60,8 +60,7 @@ void CreateStockObjects(GdiState& st) {
     pal->stock = true;
     // The default palette holds the 20 static colours.
     const auto& sys = SystemTable(8);
-    for (int i : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 246, 247, 248, 249, 250, 251, 252, 253, 254,
-                  255}) {
+    for (int i : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 246, 247, 248, 249, 250, 251, 252, 253, 254, 255}) {
         pal->entries.push_back(PALETTEENTRY{sys[i].rgbRed, sys[i].rgbGreen, sys[i].rgbBlue, 0});
     }
     g_stock[DEFAULT_PALETTE] = AddObject(std::move(pal));
@@ -93,8 +92,8 @@ HGDIOBJ AddObject(std::unique_ptr<GdiObject> object) {
     Slot& s = t.slots[slot];
     const UINT kind = object->kind;
     s.object = std::move(object);
-    const std::uintptr_t v = (std::uintptr_t{s.generation} << 32) |
-                             ((std::uintptr_t{slot} + 1) << 4) | (kind & 0xF);
+    const std::uintptr_t v =
+        (std::uintptr_t{s.generation} << 32) | ((std::uintptr_t{slot} + 1) << 4) | (kind & 0xF);
     return reinterpret_cast<HGDIOBJ>(v);
 }
 
@@ -120,7 +119,9 @@ GdiObject* FindObject(HGDIOBJ handle, UINT kind) {
     return s->object.get();
 }
 
-DcObject* FindDc(HDC dc) { return Find<DcObject>(dc, OBJ_DC); }
+DcObject* FindDc(HDC dc) {
+    return Find<DcObject>(dc, OBJ_DC);
+}
 
 std::unique_ptr<GdiObject> TakeObject(HGDIOBJ handle) {
     Slot* s = SlotOf(handle);
@@ -133,7 +134,9 @@ std::unique_ptr<GdiObject> TakeObject(HGDIOBJ handle) {
     return object;
 }
 
-void SetHandleFreedHook(HandleFreedHook hook) { g_freedHook.store(hook); }
+void SetHandleFreedHook(HandleFreedHook hook) {
+    g_freedHook.store(hook);
+}
 void NotifyHandleFreed(void* handle) {
     if (HandleFreedHook hook = g_freedHook.load()) hook(handle);
 }
@@ -157,7 +160,9 @@ HGDIOBJ StockObjectLocked(int index) {
     return g_stock[index];
 }
 
-BitmapObject* DcBitmap(const DcObject& dc) { return Find<BitmapObject>(dc.bitmap, OBJ_BITMAP); }
+BitmapObject* DcBitmap(const DcObject& dc) {
+    return Find<BitmapObject>(dc.bitmap, OBJ_BITMAP);
+}
 
 COLORREF ResolveColour(const DcObject& dc, COLORREF colour) {
     if ((colour >> 24) == 0x01) {

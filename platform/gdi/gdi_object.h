@@ -69,10 +69,10 @@ struct DcObject : GdiObject {
     HGDIOBJ font = nullptr;
     COLORREF bkColour = RGB(255, 255, 255);
     COLORREF textColour = RGB(0, 0, 0);
-    int bkMode = 2;       // OPAQUE
-    int stretchMode = 1;  // BLACKONWHITE
-    POINT origin{0, 0};   // where the context's (0, 0) lies in its bitmap
-    bool limited = false; // drawing limited to `limit` (window contexts), bitmap coordinates
+    int bkMode = 2;        // OPAQUE
+    int stretchMode = 1;   // BLACKONWHITE
+    POINT origin{0, 0};    // where the context's (0, 0) lies in its bitmap
+    bool limited = false;  // drawing limited to `limit` (window contexts), bitmap coordinates
     RECT limit{0, 0, 0, 0};
     bool clipped = false;  // the selected clip, bitmap coordinates
     RECT clip{0, 0, 0, 0};
@@ -101,7 +101,7 @@ void NotifyHandleFreed(void* handle);
 // Process-wide state, under GdiLock().
 struct GdiState {
     int displayBpp = 32;
-    HBITMAP screen = nullptr;       // the screen surface, a stock bitmap
+    HBITMAP screen = nullptr;         // the screen surface, a stock bitmap
     HBITMAP defaultBitmap = nullptr;  // stock 1x1 monochrome bitmap of fresh memory contexts
     int openDisplayDcs = 0;
 };

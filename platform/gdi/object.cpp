@@ -77,7 +77,8 @@ int GetObjectW(HANDLE object, int size, LPVOID buffer) {
     GdiObject* o = FindObject(object);
     if (!o || (buffer && size <= 0)) return 0;
     switch (o->kind) {
-        case OBJ_BITMAP: return DescribeBitmap(*static_cast<BitmapObject*>(o), size, buffer);
+        case OBJ_BITMAP:
+            return DescribeBitmap(*static_cast<BitmapObject*>(o), size, buffer);
         case OBJ_BRUSH: {
             const auto* b = static_cast<BrushObject*>(o);
             if (!buffer) return sizeof(LOGBRUSH);
@@ -94,8 +95,10 @@ int GetObjectW(HANDLE object, int size, LPVOID buffer) {
             return sizeof(WORD);
         }
         case OBJ_DC:
-        case OBJ_REGION: return 0;
-        default: return o->Describe(size, buffer);
+        case OBJ_REGION:
+            return 0;
+        default:
+            return o->Describe(size, buffer);
     }
 }
 
@@ -126,15 +129,19 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
             if (o->selections > 0 && object != State().defaultBitmap) return nullptr;
             return Swap(reinterpret_cast<HGDIOBJ&>(dc->bitmap), object, *o);
         }
-        case OBJ_BRUSH: return Swap(reinterpret_cast<HGDIOBJ&>(dc->brush), object, *o);
-        case OBJ_PEN: return Swap(dc->pen, object, *o);
-        case OBJ_FONT: return Swap(dc->font, object, *o);
+        case OBJ_BRUSH:
+            return Swap(reinterpret_cast<HGDIOBJ&>(dc->brush), object, *o);
+        case OBJ_PEN:
+            return Swap(dc->pen, object, *o);
+        case OBJ_FONT:
+            return Swap(dc->font, object, *o);
         case OBJ_REGION: {
             const RECT r = static_cast<RegionObject*>(o)->rect;
             return reinterpret_cast<HGDIOBJ>(
                 static_cast<std::intptr_t>(SelectClipRectLocked(*dc, &r)));
         }
-        default: return nullptr;  // palettes go through SelectPalette
+        default:
+            return nullptr;  // palettes go through SelectPalette
     }
 }
 
@@ -143,13 +150,21 @@ HGDIOBJ GetCurrentObject(HDC hdc, UINT kind) {
     DcObject* dc = FindDc(hdc);
     if (!dc) return nullptr;
     switch (kind) {
-        case OBJ_BITMAP: return dc->bitmap;
-        case OBJ_BRUSH: return dc->brush;
-        case OBJ_PAL: return dc->palette;
-        case OBJ_PEN: return dc->pen;
-        case OBJ_FONT: return dc->font;
-        default: return nullptr;
+        case OBJ_BITMAP:
+            return dc->bitmap;
+        case OBJ_BRUSH:
+            return dc->brush;
+        case OBJ_PAL:
+            return dc->palette;
+        case OBJ_PEN:
+            return dc->pen;
+        case OBJ_FONT:
+            return dc->font;
+        default:
+            return nullptr;
     }
 }
 
-BOOL GdiFlush() { return TRUE; }
+BOOL GdiFlush() {
+    return TRUE;
+}

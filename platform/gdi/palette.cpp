@@ -62,7 +62,8 @@ UINT GetNearestPaletteIndex(HPALETTE palette, COLORREF colour) {
     if (!p) return CLR_INVALID;
     std::vector<RGBQUAD> table;
     table.reserve(p->entries.size());
-    for (const PALETTEENTRY& e : p->entries) table.push_back(RGBQUAD{e.peBlue, e.peGreen, e.peRed, 0});
+    for (const PALETTEENTRY& e : p->entries)
+        table.push_back(RGBQUAD{e.peBlue, e.peGreen, e.peRed, 0});
     return NearestIndex(table.data(), table.size(), colour & 0x00FFFFFF);
 }
 

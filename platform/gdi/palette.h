@@ -31,5 +31,4 @@ PLATFORM_API UINT SetPaletteEntries(HPALETTE palette, UINT start, UINT count,
 PLATFORM_API UINT GetNearestPaletteIndex(HPALETTE palette, COLORREF colour);
 // The nearest colour the context's bitmap can show.
 PLATFORM_API COLORREF GetNearestColor(HDC dc, COLORREF colour);
-PLATFORM_API UINT GetSystemPaletteEntries(HDC dc, UINT start, UINT count,
-                                          LPPALETTEENTRY entries);
+PLATFORM_API UINT GetSystemPaletteEntries(HDC dc, UINT start, UINT count, LPPALETTEENTRY entries);

@@ -51,8 +51,8 @@ struct RasterJob {
     BYTE rop = 0xCC;               // truth table: bit (p << 2 | s << 1 | d)
     std::uint32_t pattern = 0;     // the brush, destination format
     Converter conv;
-    bool keyed = false;            // transparent copy: source pixels matching the key are skipped
-    std::uint32_t key = 0;         // direct-colour sources: the key's value
+    bool keyed = false;     // transparent copy: source pixels matching the key are skipped
+    std::uint32_t key = 0;  // direct-colour sources: the key's value
     // Indexed sources: 1 for each index whose colour is the key (the first 2^bpp entries are
     // set). A fixed array, so that a keyed blit allocates nothing.
     bool keyIndexed = false;
@@ -69,8 +69,12 @@ inline std::uint32_t Rop3(BYTE rop, std::uint32_t p, std::uint32_t s, std::uint3
     }
     return r;
 }
-inline bool RopUsesSource(BYTE rop) { return (((rop >> 2) ^ rop) & 0x33) != 0; }
-inline bool RopUsesPattern(BYTE rop) { return (((rop >> 4) ^ rop) & 0x0F) != 0; }
+inline bool RopUsesSource(BYTE rop) {
+    return (((rop >> 2) ^ rop) & 0x33) != 0;
+}
+inline bool RopUsesPattern(BYTE rop) {
+    return (((rop >> 4) ^ rop) & 0x0F) != 0;
+}
 
 // The destination span [first, last) of one axis: the destination clipped to [lo, hi) and to the
 // pixels that have a source. Empty when first >= last.

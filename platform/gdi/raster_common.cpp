@@ -48,7 +48,10 @@ void DestinationSpan(const Axis& a, long long lo, long long hi, bool hasSource, 
         long long lo2 = f, hi2 = l;
         while (lo2 < hi2) {
             const long long mid = lo2 + (hi2 - lo2) / 2;
-            if (side(mid) >= 1) hi2 = mid; else lo2 = mid + 1;
+            if (side(mid) >= 1)
+                hi2 = mid;
+            else
+                lo2 = mid + 1;
         }
         f = lo2;
     }
@@ -56,7 +59,10 @@ void DestinationSpan(const Axis& a, long long lo, long long hi, bool hasSource, 
         long long lo2 = f, hi2 = l;
         while (lo2 < hi2) {
             const long long mid = lo2 + (hi2 - lo2) / 2;
-            if (side(mid) >= 2) hi2 = mid; else lo2 = mid + 1;
+            if (side(mid) >= 2)
+                hi2 = mid;
+            else
+                lo2 = mid + 1;
         }
         l = lo2;
     }
@@ -67,10 +73,14 @@ void DestinationSpan(const Axis& a, long long lo, long long hi, bool hasSource, 
 
 std::uint32_t Converter::Convert(std::uint32_t raw) const {
     switch (kind) {
-        case kIdentity: return raw;
-        case kMonoToColour: return (raw & 1u) ? mono1 : mono0;
-        case kColourToMono: return raw == srcBk ? 1u : 0u;
-        default: return Encode(*dst, Decode(*src, raw));
+        case kIdentity:
+            return raw;
+        case kMonoToColour:
+            return (raw & 1u) ? mono1 : mono0;
+        case kColourToMono:
+            return raw == srcBk ? 1u : 0u;
+        default:
+            return Encode(*dst, Decode(*src, raw));
     }
 }
 
@@ -109,6 +119,10 @@ void Run(const RasterJob& job) {
 }  // namespace platform::gdi
 
 namespace platform {
-void SetBlitPathForTesting(BlitPath path) { gdi::g_path.store(path); }
-BlitPath GetBlitPathForTesting() { return gdi::g_path.load(); }
+void SetBlitPathForTesting(BlitPath path) {
+    gdi::g_path.store(path);
+}
+BlitPath GetBlitPathForTesting() {
+    return gdi::g_path.load();
+}
 }  // namespace platform

@@ -11,8 +11,12 @@ RECT Ordered(long long l, long long t, long long r, long long b) {
     return RECT{static_cast<LONG>(std::min(l, r)), static_cast<LONG>(std::min(t, b)),
                 static_cast<LONG>(std::max(l, r)), static_cast<LONG>(std::max(t, b))};
 }
-bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
-int Kind(const RECT& r) { return Empty(r) ? NULLREGION : SIMPLEREGION; }
+bool Empty(const RECT& r) {
+    return r.right <= r.left || r.bottom <= r.top;
+}
+int Kind(const RECT& r) {
+    return Empty(r) ? NULLREGION : SIMPLEREGION;
+}
 
 // A logical rectangle of the context in bitmap coordinates, saturated to 32 bits.
 RECT ToBitmap(const DcObject& dc, long long l, long long t, long long r, long long b) {
@@ -135,12 +139,11 @@ BOOL RectVisible(HDC hdc, const RECT* rect) {
     const BitmapObject* b = DcBitmap(*dc);
     if (!b) return FALSE;
     const RECT area = DrawableRect(*dc, b->surface);
-    const RECT r = ToBitmap(*dc, std::min(rect->left, rect->right),
-                            std::min(rect->top, rect->bottom), std::max(rect->left, rect->right),
-                            std::max(rect->top, rect->bottom));
+    const RECT r =
+        ToBitmap(*dc, std::min(rect->left, rect->right), std::min(rect->top, rect->bottom),
+                 std::max(rect->left, rect->right), std::max(rect->top, rect->bottom));
     // Exclusive right and bottom on both sides: touching edges share no pixel.
-    return r.left < area.right && area.left < r.right && r.top < area.bottom &&
-                   area.top < r.bottom
+    return r.left < area.right && area.left < r.right && r.top < area.bottom && area.top < r.bottom
                ? TRUE
                : FALSE;
 }

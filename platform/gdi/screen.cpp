@@ -14,7 +14,9 @@ HDC NewDcLocked(DcType type);
 
 namespace {
 
-BitmapObject& ScreenLocked() { return *Find<BitmapObject>(State().screen, OBJ_BITMAP); }
+BitmapObject& ScreenLocked() {
+    return *Find<BitmapObject>(State().screen, OBJ_BITMAP);
+}
 
 // Remakes the screen's pixels; refused while a display context draws into them.
 bool RemakeScreenLocked(int width, int height, int bpp) {

@@ -51,9 +51,12 @@ bool AllocateSurface(Surface& s, int width, int height, PixelFormat format, int 
 std::uint32_t GetRaw(const Surface& s, int x, int y) {
     const BYTE* row = s.Row(y);
     switch (s.format.bpp) {
-        case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1u;
-        case 4: return (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xFu;
-        case 8: return row[x];
+        case 1:
+            return (row[x >> 3] >> (7 - (x & 7))) & 1u;
+        case 4:
+            return (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xFu;
+        case 8:
+            return row[x];
         case 16: {
             std::uint16_t v;
             std::memcpy(&v, row + 2 * static_cast<std::size_t>(x), 2);
@@ -86,7 +89,9 @@ void PutRaw(const Surface& s, int x, int y, std::uint32_t raw) {
             b = static_cast<BYTE>((b & ~(0xFu << shift)) | ((raw & 0xFu) << shift));
             break;
         }
-        case 8: row[x] = static_cast<BYTE>(raw); break;
+        case 8:
+            row[x] = static_cast<BYTE>(raw);
+            break;
         case 16: {
             const std::uint16_t v = static_cast<std::uint16_t>(raw);
             std::memcpy(row + 2 * static_cast<std::size_t>(x), &v, 2);
@@ -99,13 +104,19 @@ void PutRaw(const Surface& s, int x, int y, std::uint32_t raw) {
             p[2] = static_cast<BYTE>(raw >> 16);
             break;
         }
-        default: std::memcpy(row + 4 * static_cast<std::size_t>(x), &raw, 4); break;
+        default:
+            std::memcpy(row + 4 * static_cast<std::size_t>(x), &raw, 4);
+            break;
     }
 }
 
 namespace {
-inline unsigned Expand5(unsigned v) { return (v << 3) | (v >> 2); }
-inline unsigned Expand6(unsigned v) { return (v << 2) | (v >> 4); }
+inline unsigned Expand5(unsigned v) {
+    return (v << 3) | (v >> 2);
+}
+inline unsigned Expand6(unsigned v) {
+    return (v << 2) | (v >> 4);
+}
 }  // namespace
 
 COLORREF Decode(const PixelFormat& f, std::uint32_t raw) {
@@ -168,11 +179,13 @@ std::uint32_t Encode(const PixelFormat& f, COLORREF c) {
     switch (f.bpp) {
         case 1:
         case 4:
-        case 8: return NearestIndex(f.table.data(), f.table.size(), c);
+        case 8:
+            return NearestIndex(f.table.data(), f.table.size(), c);
         case 16:
             if (f.rgb565) return ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3);
             return ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
-        default: return (r << 16) | (g << 8) | b;
+        default:
+            return (r << 16) | (g << 8) | b;
     }
 }
 
@@ -181,12 +194,11 @@ const std::vector<RGBQUAD>& SystemTable(int bpp) {
                                               ColourToQuad(RGB(255, 255, 255))};
     // The 16 standard colours: dark ones, light grey, then their bright forms.
     static const std::vector<RGBQUAD> sixteen = [] {
-        const COLORREF c[16] = {RGB(0, 0, 0),       RGB(128, 0, 0),   RGB(0, 128, 0),
-                                RGB(128, 128, 0),   RGB(0, 0, 128),   RGB(128, 0, 128),
-                                RGB(0, 128, 128),   RGB(192, 192, 192), RGB(128, 128, 128),
-                                RGB(255, 0, 0),     RGB(0, 255, 0),   RGB(255, 255, 0),
-                                RGB(0, 0, 255),     RGB(255, 0, 255), RGB(0, 255, 255),
-                                RGB(255, 255, 255)};
+        const COLORREF c[16] = {
+            RGB(0, 0, 0),       RGB(128, 0, 0),   RGB(0, 128, 0),   RGB(128, 128, 0),
+            RGB(0, 0, 128),     RGB(128, 0, 128), RGB(0, 128, 128), RGB(192, 192, 192),
+            RGB(128, 128, 128), RGB(255, 0, 0),   RGB(0, 255, 0),   RGB(255, 255, 0),
+            RGB(0, 0, 255),     RGB(255, 0, 255), RGB(0, 255, 255), RGB(255, 255, 255)};
         std::vector<RGBQUAD> t;
         for (COLORREF x : c) t.push_back(ColourToQuad(x));
         return t;
@@ -194,9 +206,9 @@ const std::vector<RGBQUAD>& SystemTable(int bpp) {
     // 20 static colours at 0..9 and 246..255 (so that inverting an index inverts the colour),
     // a 6x6x6 cube at 10..225 and 20 grey steps at 226..245.
     static const std::vector<RGBQUAD> full = [] {
-        const COLORREF low[10] = {RGB(0, 0, 0),       RGB(128, 0, 0),     RGB(0, 128, 0),
-                                  RGB(128, 128, 0),   RGB(0, 0, 128),     RGB(128, 0, 128),
-                                  RGB(0, 128, 128),   RGB(192, 192, 192), RGB(192, 220, 192),
+        const COLORREF low[10] = {RGB(0, 0, 0),      RGB(128, 0, 0),     RGB(0, 128, 0),
+                                  RGB(128, 128, 0),  RGB(0, 0, 128),     RGB(128, 0, 128),
+                                  RGB(0, 128, 128),  RGB(192, 192, 192), RGB(192, 220, 192),
                                   RGB(166, 202, 240)};
         const COLORREF high[10] = {RGB(255, 251, 240), RGB(160, 160, 164), RGB(128, 128, 128),
                                    RGB(255, 0, 0),     RGB(0, 255, 0),     RGB(255, 255, 0),

@@ -16,9 +16,9 @@ inline constexpr int kMaxBitmapSide = 1 << 20;
 inline constexpr std::size_t kMaxBitmapBytes = std::size_t{256} << 20;
 
 struct PixelFormat {
-    int bpp = 32;         // 1, 4, 8, 16, 24, 32
-    bool rgb565 = false;  // 16 bits: 5-6-5 rather than 5-5-5
-    bool monoDdb = false; // a monochrome device-dependent bitmap (text/background colour rules)
+    int bpp = 32;          // 1, 4, 8, 16, 24, 32
+    bool rgb565 = false;   // 16 bits: 5-6-5 rather than 5-5-5
+    bool monoDdb = false;  // a monochrome device-dependent bitmap (text/background colour rules)
     std::vector<RGBQUAD> table;  // 2^bpp entries for bpp <= 8
 
     bool Indexed() const { return bpp <= 8; }
@@ -59,7 +59,9 @@ COLORREF Decode(const PixelFormat& f, std::uint32_t raw);
 std::uint32_t Encode(const PixelFormat& f, COLORREF colour);
 unsigned NearestIndex(const RGBQUAD* table, std::size_t count, COLORREF colour);
 
-inline COLORREF QuadToColour(RGBQUAD q) { return RGB(q.rgbRed, q.rgbGreen, q.rgbBlue); }
+inline COLORREF QuadToColour(RGBQUAD q) {
+    return RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);
+}
 inline RGBQUAD ColourToQuad(COLORREF c) {
     return RGBQUAD{GetBValue(c), GetGValue(c), GetRValue(c), 0};
 }

@@ -10,6 +10,5 @@
 PLATFORM_API BOOL TransparentBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX,
                                  int srcY, int srcWidth, int srcHeight, UINT transparent);
 // The same, under the name the graphics library itself exports it by.
-PLATFORM_API BOOL GdiTransparentBlt(HDC dst, int x, int y, int width, int height, HDC src,
-                                    int srcX, int srcY, int srcWidth, int srcHeight,
-                                    UINT transparent);
+PLATFORM_API BOOL GdiTransparentBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX,
+                                    int srcY, int srcWidth, int srcHeight, UINT transparent);

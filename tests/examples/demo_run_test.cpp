@@ -99,7 +99,8 @@ TEST(CorvaneDemo, WalksTheWholeRoadHeadlessAndWritesOnlyIntoItsFolder) {
     TempFolder folder;
     const DemoRun run = RunDemo({"--workdir", folder.Path().string(), "--steps", "60"});
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("summary: ini=ok link=ok peers=ok scene=ok message=ok"), std::string::npos)
+    EXPECT_NE(run.output.find("summary: ini=ok link=ok peers=ok scene=ok message=ok"),
+              std::string::npos)
         << run.output;
     EXPECT_NE(run.output.find("-- all steps succeeded"), std::string::npos);
     // The library's status texts, formatted with wide %s and printed as UTF-8.
@@ -109,7 +110,8 @@ TEST(CorvaneDemo, WalksTheWholeRoadHeadlessAndWritesOnlyIntoItsFolder) {
     std::set<std::string> written;
     for (const auto& entry : fs::directory_iterator(folder.Path()))
         written.insert(entry.path().filename().string());
-    EXPECT_EQ(written, (std::set<std::string>{"client.ini", "message.png", "scene.bmp", "scene.png"}));
+    EXPECT_EQ(written,
+              (std::set<std::string>{"client.ini", "message.png", "scene.bmp", "scene.png"}));
 
     const std::string ini = ReadFile(folder.Path() / "client.ini");
     EXPECT_NE(ini.find("ServerIP=127.0.0.1"), std::string::npos) << ini;

@@ -46,7 +46,9 @@ Bytes Copy(const void* data, DWORD length) {
 
 }  // namespace
 
-State& Net() { return g_state; }
+State& Net() {
+    return g_state;
+}
 
 void Reset() {
     for (Connection* c : std::vector<Connection*>(g_state.connections)) delete c;
@@ -54,8 +56,12 @@ void Reset() {
     g_state = State{};
 }
 
-Connection* LastConnection() { return g_state.connections.empty() ? nullptr : g_state.connections.back(); }
-Socket* LastSocket() { return g_state.sockets.empty() ? nullptr : g_state.sockets.back(); }
+Connection* LastConnection() {
+    return g_state.connections.empty() ? nullptr : g_state.connections.back();
+}
+Socket* LastSocket() {
+    return g_state.sockets.empty() ? nullptr : g_state.sockets.back();
+}
 
 bool Connection::Connect(const wchar_t* address, UINT port) {
     g_state.connects.push_back({id_, address ? address : L"", port});

@@ -45,11 +45,11 @@ class Socket;
 // Everything the fake knows, reset by Reset() (call it from each test's set-up).
 struct State {
     // Knobs.
-    bool refuseVersion = false;    // NetworkCreate gives null
-    bool noConnection = false;     // CreateTcpConnection gives null
-    bool noSocket = false;         // CreateUdpSocket gives null
-    bool openFails = false;        // IUdpSocket::Open answers false
-    bool sendFails = false;        // ITcpConnection::Send answers false
+    bool refuseVersion = false;  // NetworkCreate gives null
+    bool noConnection = false;   // CreateTcpConnection gives null
+    bool noSocket = false;       // CreateUdpSocket gives null
+    bool openFails = false;      // IUdpSocket::Open answers false
+    bool sendFails = false;      // ITcpConnection::Send answers false
     std::wstring localHostIP = L"192.0.2.7";
 
     // What happened.

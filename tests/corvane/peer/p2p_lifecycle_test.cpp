@@ -57,7 +57,7 @@ TEST_F(LifecycleTest, SocketThatCannotOpenIsHeldUntilDestroy) {
     fake::Net().openFails = true;
     RecordingP2P p2p;
     EXPECT_EQ(p2p.Create(kServer, kServerPort, kOwnId), 0);
-    EXPECT_EQ(fake::Net().LiveObjects(), 2);  // one root, one socket
+    EXPECT_EQ(fake::Net().LiveObjects(), 2);    // one root, one socket
     EXPECT_TRUE(fake::Net().udpSends.empty());  // no register through an unopened socket
     p2p.Destroy();
     EXPECT_EQ(fake::Net().LiveObjects(), 0);

@@ -1,5 +1,5 @@
-#include <platform/base/utf16.h>
 #include <platform/base/types.h>
+#include <platform/base/utf16.h>
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,10 @@ TEST(Utf16, RoundTripsThroughLittleEndianBytes) {
 }
 
 TEST(Utf16, InvalidInputBecomesReplacementCharacter) {
-    EXPECT_EQ(platform::FromUtf16(u"a\xD800" u"b"), L"a\xFFFD" L"b");
+    EXPECT_EQ(platform::FromUtf16(u"a\xD800"
+                                  u"b"),
+              L"a\xFFFD"
+              L"b");
     EXPECT_EQ(platform::FromUtf16(u"\xDC00"), L"\xFFFD");
     EXPECT_EQ(platform::ToUtf16(std::wstring(1, static_cast<wchar_t>(0x110000))), u"\xFFFD");
 }

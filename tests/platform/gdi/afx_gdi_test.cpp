@@ -15,7 +15,7 @@ TEST(AfxGdi, SelectObjectAnswersThePreviousWrapper) {
     EXPECT_EQ(bm.bmBitsPixel, 1);  // a fresh memory context holds a monochrome bitmap
 
     CBitmap* previous = dc.SelectObject(&bitmap);
-    ASSERT_NE(previous, nullptr);  // a temporary wrapper for the stock bitmap
+    ASSERT_NE(previous, nullptr);               // a temporary wrapper for the stock bitmap
     EXPECT_EQ(dc.GetCurrentBitmap(), &bitmap);  // the attached wrapper, not a new one
     EXPECT_EQ(dc.SelectObject(previous), &bitmap);
     EXPECT_EQ(CBitmap::FromHandle(static_cast<HBITMAP>(previous->m_hObject)), previous);

@@ -60,10 +60,9 @@ TEST_P(RopTruth, EveryOperationCombinesRawValuesBitByBit) {
     // Values with mixed bits in every position that the depth has.
     const uint32_t d = 0x5A3C96E1u & mask, s = 0x3355AA0Fu & mask;
     const uint32_t p = bpp <= 8 ? (0xC3u & mask) : bpp == 16 ? 0x7FE0u & 0x7FFF : 0x0080FF00u;
-    const DWORD rops[] = {SRCCOPY,   SRCPAINT,   SRCAND,   SRCINVERT,  SRCERASE,
-                          NOTSRCCOPY, NOTSRCERASE, MERGECOPY, MERGEPAINT, PATCOPY,
-                          PATPAINT,  PATINVERT,  DSTINVERT, BLACKNESS, WHITENESS,
-                          0x00E20746u /* DSPDxax */};
+    const DWORD rops[] = {SRCCOPY,     SRCPAINT,  SRCAND,     SRCINVERT,  SRCERASE, NOTSRCCOPY,
+                          NOTSRCERASE, MERGECOPY, MERGEPAINT, PATCOPY,    PATPAINT, PATINVERT,
+                          DSTINVERT,   BLACKNESS, WHITENESS,  0x00E20746u /* DSPDxax */};
     for (DWORD rop : rops) {
         SCOPED_TRACE(::testing::Message() << "bpp " << bpp << " rop " << std::hex << rop);
         TopDownDib dst(bpp, 11, 3), src(bpp, 11, 3);

@@ -19,13 +19,13 @@ TEST_F(GdiTest, RectVisibleAgainstTheClipBox) {
         RECT r;
         BOOL visible;
     } cases[] = {
-        {{20, 20, 30, 30}, TRUE},     // inside
-        {{0, 0, 11, 11}, TRUE},       // overlaps one pixel
-        {{50, 10, 60, 40}, FALSE},    // touches the exclusive right edge
-        {{10, 40, 50, 60}, FALSE},    // touches the exclusive bottom edge
-        {{0, 0, 10, 10}, FALSE},      // ends where the box starts
-        {{60, 60, 70, 70}, FALSE},    // outside
-        {{30, 30, 20, 20}, TRUE},     // corners given backwards
+        {{20, 20, 30, 30}, TRUE},   // inside
+        {{0, 0, 11, 11}, TRUE},     // overlaps one pixel
+        {{50, 10, 60, 40}, FALSE},  // touches the exclusive right edge
+        {{10, 40, 50, 60}, FALSE},  // touches the exclusive bottom edge
+        {{0, 0, 10, 10}, FALSE},    // ends where the box starts
+        {{60, 60, 70, 70}, FALSE},  // outside
+        {{30, 30, 20, 20}, TRUE},   // corners given backwards
         {{INT_MIN, INT_MIN, INT_MAX, INT_MAX}, TRUE},
     };
     for (const Case& t : cases) {
@@ -77,8 +77,7 @@ TEST_F(GdiTest, HostileCoordinatesNeverLeaveTheBitmaps) {
                 BitBlt(dst.dc, t.x, t.y, t.w, t.h, src.dc, t.sx, t.sy, SRCINVERT);
                 for (int mode : {BLACKONWHITE, COLORONCOLOR}) {
                     SetStretchBltMode(dst.dc, mode);
-                    StretchBlt(dst.dc, t.x, t.y, t.w, t.h, src.dc, t.sx, t.sy, t.sw, t.sh,
-                               SRCCOPY);
+                    StretchBlt(dst.dc, t.x, t.y, t.w, t.h, src.dc, t.sx, t.sy, t.sw, t.sh, SRCCOPY);
                 }
                 TransparentBlt(dst.dc, t.x, t.y, t.w, t.h, src.dc, t.sx, t.sy, t.sw, t.sh, 0);
                 PatBlt(dst.dc, t.x, t.y, t.w, t.h, DSTINVERT);

@@ -15,7 +15,8 @@ TEST_F(GdiTest, SelectObjectHandsBackThePreviousObject) {
     EXPECT_EQ(bm.bmBitsPixel, 1);
     EXPECT_EQ(GetCurrentObject(b, OBJ_BITMAP), stock);  // one stock bitmap for all
 
-    HBITMAP one = CreateCompatibleBitmap(nullptr, 4, 4), two = CreateCompatibleBitmap(nullptr, 4, 4);
+    HBITMAP one = CreateCompatibleBitmap(nullptr, 4, 4),
+            two = CreateCompatibleBitmap(nullptr, 4, 4);
     EXPECT_EQ(SelectObject(a, one), stock);
     EXPECT_EQ(SelectObject(b, one), nullptr);  // already selected into a
     EXPECT_FALSE(DeleteObject(one));           // selected: not deleted

@@ -60,8 +60,8 @@ TEST_F(GdiTest, GetDIBitsQueryAndRoundTrip) {
     ASSERT_EQ(GetDIBits(screen, ddb, 0, 2, pixels.data(), as24.get(), DIB_RGB_COLORS), 2);
     EXPECT_EQ(pixels[12 + 0], 30);  // top-left, in the second stored row
     EXPECT_EQ(pixels[12 + 2], 10);
-    EXPECT_EQ(pixels[6 + 0], 50);   // bottom-right, in the first stored row
-    EXPECT_EQ(pixels[9], 0);        // padding written as zero
+    EXPECT_EQ(pixels[6 + 0], 50);  // bottom-right, in the first stored row
+    EXPECT_EQ(pixels[9], 0);       // padding written as zero
 
     // And back: SetDIBits into a fresh bitmap gives the same pixels.
     HBITMAP copy = CreateCompatibleBitmap(screen, 3, 2);
