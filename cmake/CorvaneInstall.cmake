@@ -11,10 +11,7 @@ set(corvane_package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/Corvane)
 set(corvane_include_dir ${CMAKE_INSTALL_INCLUDEDIR}/corvane)
 set(corvane_platform_include_dir ${CMAKE_INSTALL_INCLUDEDIR}/corvane-platform)
 
-set(corvane_installed_targets CorvanePlatformKernel Network Corvane)
-if(TARGET CorvaneUI)
-  list(APPEND corvane_installed_targets CorvanePlatformUI CorvaneUI)
-endif()
+set(corvane_installed_targets CorvanePlatformKernel Network Corvane CorvanePlatformUI CorvaneUI)
 
 foreach(target IN LISTS corvane_installed_targets)
   if(target MATCHES "^CorvanePlatform")
@@ -27,9 +24,7 @@ endforeach()
 set_target_properties(${corvane_installed_targets} PROPERTIES INSTALL_RPATH "$ORIGIN")
 # The exported names drop the "Corvane" that the namespace already gives.
 set_target_properties(CorvanePlatformKernel PROPERTIES EXPORT_NAME PlatformKernel)
-if(TARGET CorvanePlatformUI)
-  set_target_properties(CorvanePlatformUI PROPERTIES EXPORT_NAME PlatformUI)
-endif()
+set_target_properties(CorvanePlatformUI PROPERTIES EXPORT_NAME PlatformUI)
 
 install(TARGETS ${corvane_installed_targets} EXPORT CorvaneTargets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
@@ -37,12 +32,14 @@ install(TARGETS ${corvane_installed_targets} EXPORT CorvaneTargets
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(EXPORT CorvaneTargets NAMESPACE Corvane:: DESTINATION ${corvane_package_dir})
 
-# Headers keep their folders. Sources of the component itself (network/) are not installed:
+# Public headers keep their folders; a header in an internal/ folder is for the library's own
+# sources and is never installed. The component itself (network/) is not installed either:
 # programs see it only through corvane/network/INetwork.h.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/corvane ${PROJECT_SOURCE_DIR}/corvaneui
-        DESTINATION ${corvane_include_dir} FILES_MATCHING PATTERN "*.h")
+        DESTINATION ${corvane_include_dir} FILES_MATCHING PATTERN "*.h"
+        PATTERN internal EXCLUDE)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/platform DESTINATION ${corvane_platform_include_dir}
-        FILES_MATCHING PATTERN "*.h")
+        FILES_MATCHING PATTERN "*.h" PATTERN internal EXCLUDE)
 
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/install/CorvaneConfig.cmake.in
                               ${PROJECT_BINARY_DIR}/CorvaneConfig.cmake
@@ -55,9 +52,6 @@ install(FILES ${PROJECT_BINARY_DIR}/CorvaneConfig.cmake ${PROJECT_BINARY_DIR}/Co
 # The .pc files find the prefix from where they lie, so that an installed tree can move.
 file(RELATIVE_PATH corvane_pc_to_prefix /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
 foreach(pc corvane-network corvane corvaneui)
-  if(pc STREQUAL "corvaneui" AND NOT TARGET CorvaneUI)
-    continue()
-  endif()
   configure_file(${CMAKE_CURRENT_LIST_DIR}/install/${pc}.pc.in ${PROJECT_BINARY_DIR}/${pc}.pc @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/${pc}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 endforeach()

@@ -1,12 +1,5 @@
 # Helpers shared by every folder's CMakeLists.
 
-# A folder that arrives with a later piece of work; built once it has its CMakeLists.
-function(corvane_optional_subdirectory dir)
-  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
-    add_subdirectory(${dir})
-  endif()
-endfunction()
-
 # corvane_add_test(NAME name SOURCES ... LIBS ... [LABELS ...])
 # One GoogleTest executable, its cases registered with ctest one by one; the labels apply to
 # every test of the folder.

@@ -8,7 +8,7 @@
 
 #include <corvaneui/controls/CBaseMsgDlg.h>
 #include <platform/gdi/gdi.h>
-#include <platform/user/window.h>
+#include <platform/user/windows/window.h>
 
 namespace {
 

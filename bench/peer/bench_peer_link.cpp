@@ -28,7 +28,7 @@
 #include <benchmark/benchmark.h>
 
 #include <corvane/peer/CCorvaneP2P.h>
-#include <corvane/peer/peer_wire.h>
+#include <corvane/peer/internal/peer_wire.h>
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include <corvane/peer/CCorvaneP2P.h>
-#include <corvane/peer/peer_wire.h>
+#include <corvane/peer/internal/peer_wire.h>
 #include <platform/base/utf16.h>
 
 namespace {

@@ -5,10 +5,10 @@
 #include <deque>
 #include <vector>
 
-#include <platform/display/display.h>
 #include <platform/gdi/gdi.h>
-#include <platform/user/message_queue.h>
-#include <platform/user/window.h>
+#include <platform/user/display/display.h>
+#include <platform/user/windows/message_queue.h>
+#include <platform/user/windows/window.h>
 
 namespace {
 

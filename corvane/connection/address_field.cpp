@@ -1,4 +1,4 @@
-#include "address_field.h"
+#include <corvane/connection/internal/address_field.h>
 
 #include <platform/base/utf16.h>
 

@@ -4,7 +4,7 @@
 #include <corvane/ini/CIniDocument.h>
 #include <corvane/ini/ini_paths.h>
 
-#include "address_field.h"
+#include <corvane/connection/internal/address_field.h>
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <string_view>
 
 #include <corvane/connection/CCorvane.h>
-#include <corvane/peer/peer_address.h>
+#include <corvane/network/internal/sender_address.h>
 #include <platform/kernel/message_box.h>
 
-#include "address_field.h"
-#include "server_link_wire.h"
+#include <corvane/connection/internal/address_field.h>
+#include <corvane/connection/internal/server_link_wire.h>
 
 namespace wire = corvane::link_wire;
 
@@ -48,7 +48,7 @@ void CCorvane::ConnectToServer(HWND window, const wchar_t* address, unsigned int
 
     const std::wstring_view text = address ? std::wstring_view(address) : std::wstring_view();
     m_strServerAddressFull.assign(text);
-    m_serverSenders = corvane::peer_address::ServerSenderTexts(text);
+    m_serverSenders = corvane::sender_address::ServerSenderTexts(text);
     corvane::connection::CopyAddressField(m_szServerAddress, kCorvaneAddressChars, text);
     m_nServerPort = port;
 

@@ -3,7 +3,7 @@
 
 #include <corvane/connection/CCorvane.h>
 
-#include "server_link_wire.h"
+#include <corvane/connection/internal/server_link_wire.h>
 
 namespace wire = corvane::link_wire;
 

@@ -3,9 +3,9 @@
 #include <memory>
 #include <optional>
 
-#include <corvane/ini/ini_file_io.h>
-#include <corvane/ini/ini_grammar.h>
-#include <corvane/ini/ini_text.h>
+#include <corvane/ini/internal/ini_file_io.h>
+#include <corvane/ini/internal/ini_grammar.h>
+#include <corvane/ini/internal/ini_text.h>
 #include <platform/base/utf16.h>
 #include <platform/kernel/code_page.h>
 #include <platform/kernel/file.h>

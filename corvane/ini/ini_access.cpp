@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include <corvane/ini/ini_text.h>
+#include <corvane/ini/internal/ini_text.h>
 
 namespace {
 std::wstring_view OrEmpty(const wchar_t* text) {

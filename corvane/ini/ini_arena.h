@@ -1,7 +1,8 @@
 #pragma once
 // The memory of one document's lines: blocks of a fixed size handed out front to back and
 // given back all at once, so that a line costs no allocation of its own and a large document
-// is released in a few steps. Internal to the INI code; not for use by two threads at once.
+// is released in a few steps. Part of CIniDocument's layout, not an interface of its own; not for
+// use by two threads at once.
 #include <cstddef>
 #include <memory>
 #include <memory_resource>

@@ -1,4 +1,4 @@
-#include <corvane/ini/ini_file_io.h>
+#include <corvane/ini/internal/ini_file_io.h>
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
-#include <corvane/ini/ini_grammar.h>
+#include <corvane/ini/internal/ini_grammar.h>
 
-#include <corvane/ini/ini_text.h>
+#include <corvane/ini/internal/ini_text.h>
 
 namespace corvane::ini {
 

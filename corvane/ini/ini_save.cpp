@@ -3,8 +3,8 @@
 
 #include <optional>
 
-#include <corvane/ini/ini_file_io.h>
 #include <corvane/ini/ini_paths.h>
+#include <corvane/ini/internal/ini_file_io.h>
 #include <platform/base/utf16.h>
 #include <platform/kernel/code_page.h>
 #include <platform/kernel/file.h>

@@ -1,4 +1,4 @@
-#include <corvane/ini/ini_text.h>
+#include <corvane/ini/internal/ini_text.h>
 
 #include <limits>
 

@@ -7,8 +7,8 @@
 
 #include <platform/base/utf16.h>
 
-#include "peer_address.h"
-#include "peer_wire.h"
+#include <corvane/network/internal/sender_address.h>
+#include <corvane/peer/internal/peer_wire.h>
 
 namespace wire = corvane::peer_wire;
 
@@ -63,7 +63,7 @@ int CCorvaneP2P::Create(const wchar_t* serverAddress, unsigned int serverPort, D
     // A cut address would send to the wrong host, so one that does not fit is refused.
     const std::wstring_view address(serverAddress);
     if (address.size() >= kP2PAddressChars) return 0;
-    std::vector<std::wstring> senders = corvane::peer_address::ServerSenderTexts(address);
+    std::vector<std::wstring> senders = corvane::sender_address::ServerSenderTexts(address);
     if (senders.empty()) return 0;
 
     INetwork* network = NetworkCreate(kNetworkInterfaceVersion);
@@ -205,7 +205,7 @@ void CCorvaneP2P::HandleIntroduction(const void* data, DWORD length, const SUdpD
     if (!intro) return;
     // Stored in the form the component reports senders in, so that the peer's datagrams match.
     // An address that is not numeric, or a port no datagram can come from, cannot be a peer.
-    const auto address = corvane::peer_address::CanonicalNumeric(intro->address);
+    const auto address = corvane::sender_address::CanonicalNumeric(intro->address);
     if (!address || address->size() >= kP2PAddressChars) return;
     if (intro->port == 0 || intro->port > kMaxPort) return;
 

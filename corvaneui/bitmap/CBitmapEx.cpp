@@ -4,10 +4,10 @@
 #include <new>
 
 #include <platform/afx/afx_module.h>
-#include <platform/user/image.h>
-#include <platform/user/resource.h>
+#include <platform/user/resources/image.h>
+#include <platform/user/resources/resource.h>
 
-#include <corvaneui/bitmap/gdi_scope.h>
+#include <corvaneui/bitmap/internal/gdi_scope.h>
 
 using namespace corvaneui::bitmap;
 

@@ -1,7 +1,7 @@
 // Conversions between the device-dependent image and a DIB section of the same pixels.
 #include <corvaneui/bitmap/CBitmapEx.h>
 
-#include <corvaneui/bitmap/gdi_scope.h>
+#include <corvaneui/bitmap/internal/gdi_scope.h>
 
 using namespace corvaneui::bitmap;
 

@@ -7,7 +7,7 @@
 
 #include <platform/kernel/version.h>
 
-#include <corvaneui/bitmap/gdi_scope.h>
+#include <corvaneui/bitmap/internal/gdi_scope.h>
 
 using namespace corvaneui::bitmap;
 

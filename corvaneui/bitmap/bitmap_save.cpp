@@ -10,7 +10,7 @@
 #include <platform/kernel/file.h>
 #include <platform/kernel/replace_file.h>
 
-#include <corvaneui/bitmap/gdi_scope.h>
+#include <corvaneui/bitmap/internal/gdi_scope.h>
 
 using namespace corvaneui::bitmap;
 

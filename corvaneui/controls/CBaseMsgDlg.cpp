@@ -1,14 +1,14 @@
 #include <corvaneui/controls/CBaseMsgDlg.h>
 
-#include <corvaneui/controls/memory_face.h>
+#include <corvaneui/controls/internal/memory_face.h>
 #include <corvaneui/res/corvaneui_res.h>
 #include <platform/afx/afx_dc_window.h>
 #include <platform/afx/afx_module.h>
-#include <platform/gdi/font.h>
-#include <platform/gdi/text.h>
-#include <platform/user/image.h>
-#include <platform/user/rect.h>
-#include <platform/user/resource.h>
+#include <platform/gdi/text/font.h>
+#include <platform/gdi/text/text.h>
+#include <platform/user/resources/image.h>
+#include <platform/user/resources/resource.h>
+#include <platform/user/windows/rect.h>
 
 namespace {
 

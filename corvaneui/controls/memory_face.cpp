@@ -1,4 +1,4 @@
-#include <corvaneui/controls/memory_face.h>
+#include <corvaneui/controls/internal/memory_face.h>
 
 namespace corvaneui {
 

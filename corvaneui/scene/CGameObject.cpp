@@ -4,7 +4,7 @@
 
 #include <corvaneui/scene/CGameScene.h>
 #include <platform/afx/afx_gdi.h>
-#include <platform/user/rect.h>
+#include <platform/user/windows/rect.h>
 
 CGameObject::~CGameObject() {
     // Whoever deletes the object, no scene may keep it (the scene's own disposal has already

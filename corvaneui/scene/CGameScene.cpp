@@ -4,9 +4,9 @@
 #include <iterator>
 
 #include <corvaneui/scene/CGameObject.h>
-#include <corvaneui/scene/scene_membership.h>
-#include <corvaneui/scene/scene_pass.h>
-#include <platform/user/rect.h>
+#include <corvaneui/scene/internal/scene_membership.h>
+#include <corvaneui/scene/internal/scene_pass.h>
+#include <platform/user/windows/rect.h>
 
 namespace scene = corvaneui::scene;
 using scene::PassCursor;

@@ -1,4 +1,4 @@
-#include <corvaneui/scene/scene_membership.h>
+#include <corvaneui/scene/internal/scene_membership.h>
 
 #include <mutex>
 #include <unordered_map>

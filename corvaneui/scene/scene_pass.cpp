@@ -1,4 +1,4 @@
-#include <corvaneui/scene/scene_pass.h>
+#include <corvaneui/scene/internal/scene_pass.h>
 
 namespace corvaneui::scene {
 namespace {

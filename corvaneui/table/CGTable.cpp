@@ -4,7 +4,7 @@
 #include <new>
 
 #include <corvaneui/table/CPlayer.h>
-#include <platform/user/rect.h>
+#include <platform/user/windows/rect.h>
 
 CGTable::~CGTable() {
     CGTable::Destroy();

@@ -3,12 +3,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <platform/display/display.h>
-#include <platform/gdi/blit.h>
-#include <platform/gdi/dc.h>
-#include <platform/user/module.h>
-#include <platform/user/styles.h>
-#include <platform/user/window.h>
+#include <platform/gdi/objects/dc.h>
+#include <platform/gdi/raster/blit.h>
+#include <platform/user/display/display.h>
+#include <platform/user/resources/module.h>
+#include <platform/user/windows/styles.h>
+#include <platform/user/windows/window.h>
 
 namespace demo {
 namespace {

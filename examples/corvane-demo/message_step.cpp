@@ -4,10 +4,10 @@
 #include <string>
 
 #include <corvaneui/controls/CBaseMsgDlg.h>
-#include <platform/display/display.h>
-#include <platform/user/dialog.h>
-#include <platform/user/styles.h>
-#include <platform/user/window.h>
+#include <platform/user/dialogs/dialog.h>
+#include <platform/user/display/display.h>
+#include <platform/user/windows/styles.h>
+#include <platform/user/windows/window.h>
 
 #include "display_window.h"
 #include "steps.h"

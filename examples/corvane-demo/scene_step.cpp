@@ -10,11 +10,11 @@
 
 #include <corvaneui/table/CPlayer.h>
 #include <platform/afx/afx_gdi.h>
-#include <platform/display/display.h>
-#include <platform/gdi/bitmap.h>
-#include <platform/gdi/blit.h>
-#include <platform/gdi/object.h>
-#include <platform/gdi/region.h>
+#include <platform/gdi/objects/bitmap.h>
+#include <platform/gdi/objects/object.h>
+#include <platform/gdi/objects/region.h>
+#include <platform/gdi/raster/blit.h>
+#include <platform/user/display/display.h>
 
 #include "card_table.h"
 #include "display_window.h"

@@ -3,7 +3,7 @@
 // table view. Pixels of the key colour are transparent.
 #include <corvaneui/bitmap/CBitmapEx.h>
 #include <platform/base/geometry.h>
-#include <platform/gdi/colour.h>
+#include <platform/gdi/objects/colour.h>
 
 namespace demo {
 

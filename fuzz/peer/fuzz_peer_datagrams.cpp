@@ -11,7 +11,7 @@
 #include <vector>
 
 #include <corvane/peer/CCorvaneP2P.h>
-#include <corvane/peer/peer_wire.h>
+#include <corvane/peer/internal/peer_wire.h>
 #include <tests/support/fake_network.h>
 
 #include "../support/fuzz_input.h"

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <vector>
 
-#include <platform/user/dialog_template.h>
-#include <platform/user/dib.h>
-#include <platform/user/res_file.h>
-#include <platform/user/resource.h>
+#include <platform/user/dialogs/internal/dialog_template.h>
+#include <platform/user/resources/internal/res_file.h>
+#include <platform/user/resources/packed_dib.h>
+#include <platform/user/resources/resource.h>
 
 namespace {
 

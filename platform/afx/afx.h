@@ -5,5 +5,5 @@
 #include <platform/afx/afx_module.h>
 #include <platform/afx/afx_object.h>
 #include <platform/afx/afx_string.h>
-#include <platform/user/rect.h>
-#include <platform/user/resource.h>
+#include <platform/user/resources/resource.h>
+#include <platform/user/windows/rect.h>

@@ -1,5 +1,5 @@
 #pragma once
-// CButton: the standard button control (platform/user/button.h) as a window object. An
+// CButton: the standard button control (platform/user/dialogs/button.h) as a window object. An
 // owner-drawn button draws itself in DrawItem, which runs when the parent's CWnd reflects
 // WM_DRAWITEM to it.
 #include <platform/afx/afx_wnd.h>

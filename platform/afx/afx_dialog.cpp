@@ -1,8 +1,8 @@
 #include <platform/afx/afx_dialog.h>
 
 #include <platform/afx/afx_module.h>
-#include <platform/user/resource.h>
-#include <platform/user/window_hooks.h>
+#include <platform/user/resources/resource.h>
+#include <platform/user/windows/internal/window_hooks.h>
 
 namespace {
 

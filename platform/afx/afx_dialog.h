@@ -3,15 +3,15 @@
 //
 // DoModal finds the template through the resource search (AfxFindResourceHandle: the program
 // first, then the extension libraries), creates the dialog with this object attached before its
-// first message, runs the modal loop (platform/user/dialog.h) and answers the EndDialog code, or
-// -1 when the template is missing or the dialog cannot be created. OnInitDialog runs
+// first message, runs the modal loop (platform/user/dialogs/dialog.h) and answers the EndDialog
+// code, or -1 when the template is missing or the dialog cannot be created. OnInitDialog runs
 // DoDataExchange (through UpdateData(FALSE)), where DDX_Control binds controls to objects.
 // IDOK and IDCANCEL end the dialog through OnOK and OnCancel (Enter, Escape and WM_CLOSE arrive
 // as those commands).
 #include <platform/afx/afx_string.h>
 #include <platform/afx/afx_wnd.h>
 #include <platform/base/export.h>
-#include <platform/user/dialog.h>
+#include <platform/user/dialogs/dialog.h>
 
 class PLATFORM_API CDialog : public CWnd {
     DECLARE_DYNAMIC(CDialog)

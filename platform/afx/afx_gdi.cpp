@@ -1,5 +1,5 @@
 #include <platform/afx/afx_gdi.h>
-#include <platform/gdi/gdi_object.h>
+#include <platform/gdi/objects/internal/handle_table.h>
 
 #include <mutex>
 #include <unordered_map>

@@ -4,7 +4,7 @@
 // exclusive. TopLeft and BottomRight return copies (not references into the rectangle).
 #include <platform/base/geometry.h>
 #include <platform/base/types.h>
-#include <platform/user/rect.h>
+#include <platform/user/windows/rect.h>
 
 #include <utility>
 

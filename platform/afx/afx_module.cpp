@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <mutex>
 
-#include <platform/afx/afx_class_list.h>
-#include <platform/user/module.h>
-#include <platform/user/resource.h>
+#include <platform/afx/internal/afx_class_list.h>
+#include <platform/user/resources/module.h>
+#include <platform/user/resources/resource.h>
 
 namespace {
 

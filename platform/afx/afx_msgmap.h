@@ -18,7 +18,7 @@
 // ON_COMMAND(IDOK, OnOK). A handler may call the base class's handler or Default() to get the
 // default processing of the current message.
 #include <platform/base/types.h>
-#include <platform/user/messages.h>
+#include <platform/user/windows/messages.h>
 
 class CWnd;
 

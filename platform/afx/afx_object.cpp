@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include <platform/afx/afx_class_list.h>
+#include <platform/afx/internal/afx_class_list.h>
 
 CRuntimeClass CObject::classCObject = {"CObject", sizeof(CObject), 0xFFFF,
                                        nullptr,   nullptr,         nullptr};

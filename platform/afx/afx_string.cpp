@@ -7,7 +7,7 @@
 #include <platform/afx/afx_module.h>
 #include <platform/base/utf8.h>
 #include <platform/base/wformat.h>
-#include <platform/user/resource.h>
+#include <platform/user/resources/resource.h>
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <mutex>
 #include <unordered_map>
 
-#include <platform/display/display.h>
-#include <platform/user/input.h>
-#include <platform/user/message_queue.h>
-#include <platform/user/window_hooks.h>
+#include <platform/user/display/display.h>
+#include <platform/user/windows/input.h>
+#include <platform/user/windows/internal/window_hooks.h>
+#include <platform/user/windows/message_queue.h>
 
 namespace {
 

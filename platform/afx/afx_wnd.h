@@ -18,11 +18,11 @@
 #include <platform/afx/afx_object.h>
 #include <platform/afx/afx_string.h>
 #include <platform/base/export.h>
-#include <platform/user/button.h>
-#include <platform/user/message_queue.h>
-#include <platform/user/paint.h>
-#include <platform/user/timer.h>
-#include <platform/user/window.h>
+#include <platform/user/dialogs/button.h>
+#include <platform/user/windows/message_queue.h>
+#include <platform/user/windows/paint.h>
+#include <platform/user/windows/timer.h>
+#include <platform/user/windows/window.h>
 
 using LPCREATESTRUCT = LPCREATESTRUCTW;
 using CREATESTRUCT = CREATESTRUCTW;

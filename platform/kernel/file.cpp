@@ -8,9 +8,9 @@
 #include <string>
 
 #include <platform/kernel/error.h>
-#include <platform/kernel/kernel_object.h>
+#include <platform/kernel/internal/kernel_object.h>
+#include <platform/kernel/internal/wide_path.h>
 #include <platform/kernel/replace_file.h>
-#include <platform/kernel/wide_path.h>
 
 namespace platform::detail {
 

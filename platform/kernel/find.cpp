@@ -11,7 +11,7 @@
 
 #include <platform/kernel/error.h>
 #include <platform/kernel/file.h>
-#include <platform/kernel/wide_path.h>
+#include <platform/kernel/internal/wide_path.h>
 
 namespace {
 

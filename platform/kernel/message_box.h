@@ -7,6 +7,7 @@
 
 #include <platform/base/export.h>
 #include <platform/base/types.h>
+#include <platform/kernel/command_ids.h>  // the results: the button pressed
 
 // Buttons (the low four bits of `type`).
 #define MB_OK 0x00000000u
@@ -28,14 +29,6 @@
 #define MB_SYSTEMMODAL 0x00001000u
 #define MB_TASKMODAL 0x00002000u
 
-// Results: the button pressed.
-#define IDOK 1
-#define IDCANCEL 2
-#define IDABORT 3
-#define IDRETRY 4
-#define IDIGNORE 5
-#define IDYES 6
-#define IDNO 7
 
 // Shows `text` with `caption` (null: the system's default caption) and the buttons of `type`;
 // returns the id of the button pressed. Null `text` shows an empty box.

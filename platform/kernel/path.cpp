@@ -8,7 +8,7 @@
 #include <vector>
 
 #include <platform/kernel/error.h>
-#include <platform/kernel/wide_path.h>
+#include <platform/kernel/internal/wide_path.h>
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include <platform/kernel/error.h>
 #include <platform/kernel/file.h>
-#include <platform/kernel/kernel_object.h>
-#include <platform/kernel/wide_path.h>
+#include <platform/kernel/internal/kernel_object.h>
+#include <platform/kernel/internal/wide_path.h>
 
 namespace platform {
 namespace {

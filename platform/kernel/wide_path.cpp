@@ -1,4 +1,4 @@
-#include <platform/kernel/wide_path.h>
+#include <platform/kernel/internal/wide_path.h>
 
 #include <platform/base/utf8.h>
 

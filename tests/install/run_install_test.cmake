@@ -1,5 +1,6 @@
-# Installs the build into a fresh prefix, then builds a small client against it twice: with
-# find_package(Corvane CONFIG) and with pkg-config; both programs must run.
+# Installs the build into a fresh prefix, checks that each installed header compiles alone, then
+# builds a small client against it twice: with find_package(Corvane CONFIG) and with pkg-config;
+# both programs must run.
 # Arguments: -DBUILD_DIR= -DSOURCE_DIR= -DWORK_DIR= -DGENERATOR= [-DSANITIZE=address,...]
 file(REMOVE_RECURSE ${WORK_DIR})
 # A client of sanitized libraries must carry the sanitizer runtime itself.
@@ -18,6 +19,15 @@ function(run)
 endfunction()
 
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+
+# Only public headers are installed, and each compiles alone.
+file(GLOB_RECURSE internal_headers ${prefix}/include/*/internal/*)
+if(internal_headers)
+  message(FATAL_ERROR "internal headers were installed: ${internal_headers}")
+endif()
+run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/headers -B ${WORK_DIR}/headers -G ${GENERATOR}
+    -DCMAKE_PREFIX_PATH=${prefix} -DCORVANE_PREFIX=${prefix} "-DCMAKE_CXX_FLAGS=${client_flags}")
+run(${CMAKE_COMMAND} --build ${WORK_DIR}/headers)
 run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/client -B ${WORK_DIR}/client -G ${GENERATOR}
     -DCMAKE_PREFIX_PATH=${prefix} "-DCMAKE_CXX_FLAGS=${client_flags}")
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/client)

@@ -19,9 +19,9 @@
 #include <sstream>
 #include <thread>
 
-#include <corvane/connection/server_link_wire.h>
+#include <corvane/connection/internal/server_link_wire.h>
 #include <corvane/network/INetwork.h>
-#include <corvane/peer/peer_wire.h>
+#include <corvane/peer/internal/peer_wire.h>
 #include <network/frame_decoder.h>
 #include <network/frame_format.h>
 

@@ -1,5 +1,5 @@
 // The SDL2 backend: start-up, the mirror of the top-level windows and their pixels.
-#include <platform/display/sdl/sdl_backend.h>
+#include <platform/display/sdl/internal/sdl_backend.h>
 
 #include <SDL.h>
 
@@ -8,10 +8,10 @@
 #include <mutex>
 #include <vector>
 
-#include <platform/display/display.h>
-#include <platform/gdi/colour.h>
-#include <platform/gdi/screen.h>
-#include <platform/user/window_state.h>
+#include <platform/gdi/objects/colour.h>
+#include <platform/gdi/objects/screen.h>
+#include <platform/user/display/display.h>
+#include <platform/user/windows/internal/window_state.h>
 
 namespace platform::display {
 namespace {

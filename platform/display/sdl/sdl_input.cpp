@@ -2,10 +2,10 @@
 // closing and exposure.
 #include <SDL.h>
 
-#include <platform/display/display.h>
-#include <platform/display/sdl/sdl_backend.h>
-#include <platform/user/input.h>
-#include <platform/user/message_queue.h>
+#include <platform/display/sdl/internal/sdl_backend.h>
+#include <platform/user/display/display.h>
+#include <platform/user/windows/input.h>
+#include <platform/user/windows/message_queue.h>
 
 namespace platform::display {
 namespace {

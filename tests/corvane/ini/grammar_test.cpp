@@ -1,5 +1,5 @@
-#include <corvane/ini/ini_grammar.h>
-#include <corvane/ini/ini_text.h>
+#include <corvane/ini/internal/ini_grammar.h>
+#include <corvane/ini/internal/ini_text.h>
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include <corvane/ini/CIniDocument.h>
-#include <platform/kernel/wide_path.h>
+#include <platform/kernel/internal/wide_path.h>
 
 // Wide text as UTF-8, for failure messages.
 inline std::string Utf8(std::wstring_view text) {

@@ -14,8 +14,8 @@
 #include <platform/gdi/gdi.h>
 #include <platform/gdi/testing.h>
 #include <platform/kernel/version.h>
-#include <platform/user/module.h>
-#include <platform/user/resource.h>
+#include <platform/user/resources/module.h>
+#include <platform/user/resources/resource.h>
 #include <tests/platform/user/res_builder.h>
 
 namespace bitmap_test {

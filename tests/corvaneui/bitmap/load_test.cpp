@@ -1,7 +1,7 @@
 // Loading bitmap resources into the screen's format.
 #include <tests/corvaneui/bitmap/bitmap_fixture.h>
 
-#include <platform/user/image.h>
+#include <platform/user/resources/image.h>
 
 namespace {
 

@@ -11,18 +11,18 @@
 #include <utility>
 #include <vector>
 
-#include <platform/display/display.h>
-#include <platform/gdi/font.h>
 #include <platform/gdi/gdi.h>
-#include <platform/gdi/screen.h>
-#include <platform/gdi/text.h>
-#include <platform/user/dialog.h>
-#include <platform/user/image.h>
-#include <platform/user/input.h>
-#include <platform/user/message_queue.h>
-#include <platform/user/resource.h>
-#include <platform/user/ui_clock.h>
-#include <platform/user/window.h>
+#include <platform/gdi/objects/screen.h>
+#include <platform/gdi/text/font.h>
+#include <platform/gdi/text/text.h>
+#include <platform/user/dialogs/dialog.h>
+#include <platform/user/display/display.h>
+#include <platform/user/resources/image.h>
+#include <platform/user/resources/resource.h>
+#include <platform/user/windows/input.h>
+#include <platform/user/windows/message_queue.h>
+#include <platform/user/windows/ui_clock.h>
+#include <platform/user/windows/window.h>
 
 #include <platform/afx/afx_module.h>
 

@@ -3,7 +3,7 @@
 #include "controls_fixture.h"
 
 #include <platform/kernel/message_box.h>
-#include <platform/user/paint.h>
+#include <platform/user/windows/paint.h>
 
 namespace controls_test {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <corvaneui/controls/CTxPicBotton.h>
 #include <platform/afx/afx_wnd.h>
-#include <platform/gdi/brush.h>
+#include <platform/gdi/objects/brush.h>
 
 namespace controls_test {
 namespace {

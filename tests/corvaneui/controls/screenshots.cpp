@@ -5,12 +5,12 @@
 #include <string>
 
 #include <corvaneui/controls/CBaseMsgDlg.h>
-#include <platform/display/display.h>
-#include <platform/gdi/font.h>
 #include <platform/gdi/gdi.h>
-#include <platform/gdi/text.h>
-#include <platform/user/dialog.h>
-#include <platform/user/ui_clock.h>
+#include <platform/gdi/text/font.h>
+#include <platform/gdi/text/text.h>
+#include <platform/user/dialogs/dialog.h>
+#include <platform/user/display/display.h>
+#include <platform/user/windows/ui_clock.h>
 
 namespace {
 

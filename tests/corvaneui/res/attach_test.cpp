@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <platform/afx/afx_module.h>
-#include <platform/user/module.h>
-#include <platform/user/resource.h>
+#include <platform/user/resources/module.h>
+#include <platform/user/resources/resource.h>
 #include <tests/corvaneui/res/ui_module.h>
 
 namespace {

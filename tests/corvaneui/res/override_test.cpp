@@ -3,9 +3,9 @@
 
 #include <platform/afx/afx_module.h>
 #include <platform/afx/afx_string.h>
-#include <platform/user/dib.h>
-#include <platform/user/module.h>
-#include <platform/user/resource.h>
+#include <platform/user/resources/module.h>
+#include <platform/user/resources/packed_dib.h>
+#include <platform/user/resources/resource.h>
 #include <tests/corvaneui/res/ui_module.h>
 
 namespace {

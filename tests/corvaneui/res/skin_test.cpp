@@ -2,10 +2,10 @@
 // them (looked up in its module directly, past the program's override of 6001).
 #include <gtest/gtest.h>
 
-#include <platform/user/dialog_template.h>
-#include <platform/user/dib.h>
-#include <platform/user/resource.h>
-#include <platform/user/styles.h>
+#include <platform/user/dialogs/internal/dialog_template.h>
+#include <platform/user/resources/packed_dib.h>
+#include <platform/user/resources/resource.h>
+#include <platform/user/windows/styles.h>
 #include <tests/corvaneui/res/ui_module.h>
 
 namespace {

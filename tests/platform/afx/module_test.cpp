@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <platform/user/module.h>
-#include <platform/user/resource.h>
+#include <platform/user/resources/module.h>
+#include <platform/user/resources/resource.h>
 #include <tests/platform/user/res_builder.h>
 
 namespace {

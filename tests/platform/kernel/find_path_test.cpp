@@ -1,7 +1,7 @@
 #include <platform/kernel/error.h>
 #include <platform/kernel/find.h>
+#include <platform/kernel/internal/wide_path.h>
 #include <platform/kernel/path.h>
-#include <platform/kernel/wide_path.h>
 
 #include <unistd.h>
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include <platform/user/res_file.h>
+#include <platform/user/resources/internal/res_file.h>
 
 namespace testing_res {
 

@@ -3,7 +3,7 @@
 #include <tests/corvaneui/controls/controls_fixture.h>
 
 #include <corvaneui/controls/CBaseMsgDlg.h>
-#include <platform/user/paint.h>
+#include <platform/user/windows/paint.h>
 
 namespace controls_test {
 namespace {

@@ -3,7 +3,7 @@
 #include <tests/corvaneui/controls/controls_fixture.h>
 
 #include <corvaneui/controls/CBaseMsgDlg.h>
-#include <platform/user/module.h>
+#include <platform/user/resources/module.h>
 
 namespace controls_test {
 namespace {

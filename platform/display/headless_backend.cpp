@@ -1,5 +1,0 @@
-#include <platform/display/headless_backend.h>
-
-void platform::display::HeadlessBackend::Present(const ScreenSurface&) {
-    ++m_frames;
-}

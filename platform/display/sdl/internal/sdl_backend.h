@@ -1,0 +1,59 @@
+#pragma once
+// The SDL2 display backend ("sdl"). Each visible top-level window of the window system is a
+// borderless SDL window at the same screen rectangle, created, moved, resized, shown, hidden
+// and destroyed as the top-level window is when the screen is presented, and showing the
+// composed pixels of that rectangle. SDL's mouse and key events become injected input at
+// screen coordinates, so the window system decides hit tests, capture, dragging and double
+// clicks exactly as it does headless.
+//
+// Internal to the display: made through SelectBackend("sdl") or the default choice, whose
+// factory answers null when SDL's video cannot start. Every call runs on the selecting thread.
+// The SDL window handles belong to the backend and go with it.
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include <platform/base/types.h>
+#include <platform/user/display/backend.h>
+
+struct SDL_Window;
+union SDL_Event;
+
+namespace platform::display {
+
+class SdlBackend final : public Backend {
+public:
+    static std::unique_ptr<Backend> Create();
+    ~SdlBackend() override;
+
+    const char* Name() const override { return "sdl"; }
+    void Present(const ScreenSurface& screen) override;
+    void PumpEvents() override;
+    bool HasOwnInput() const override { return true; }
+    bool WaitForEvents(DWORD timeoutMs) override;
+
+private:
+    struct Shown {
+        SDL_Window* window = nullptr;
+        RECT rect{};
+        bool visible = false;
+        std::wstring title;
+    };
+
+    SdlBackend() = default;
+    void Show(Shown& shown, const RECT& rect, const std::wstring& title,
+              const ScreenSurface& screen);
+    void Handle(const SDL_Event& event);  // sdl_input.cpp
+    HWND WindowOf(unsigned windowId) const;
+
+    std::unordered_map<HWND, Shown> m_windows;
+    HWND m_topmost = nullptr;  // the top of the Z order as last presented
+};
+
+// The window system's virtual key for an SDL key code, 0 for keys it has no code for.
+UINT VirtualKeyOfSdlKey(int sdlKey);
+// Whether TranslateMessage already makes this character from the key's WM_KEYDOWN, so that
+// SDL's text event for it must not add a second WM_CHAR.
+bool CharComesFromKeyDown(wchar_t ch);
+
+}  // namespace platform::display

@@ -1,0 +1,94 @@
+#include <platform/gdi/objects/bitmap.h>
+#include <platform/gdi/objects/internal/handle_table.h>
+
+#include <algorithm>
+#include <cstring>
+
+using namespace platform::gdi;
+
+namespace platform::gdi {
+
+// A device-dependent bitmap of that format; null on bad sizes or memory shortage.
+HBITMAP NewDdbLocked(int width, int height, PixelFormat format) {
+    auto b = std::make_unique<BitmapObject>();
+    if (!AllocateSurface(b->surface, width, height, std::move(format), 2, true)) return nullptr;
+    return static_cast<HBITMAP>(AddObject(std::move(b)));
+}
+
+HBITMAP NewDibLocked(const BITMAPINFOHEADER& header, PixelFormat format, const DWORD masks[3]);
+
+}  // namespace platform::gdi
+
+HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits) {
+    if (planes == 0 || planes > 32 || bitsPerPixel > 32) return nullptr;
+    const UINT depth = planes * bitsPerPixel;
+    if (depth != 1 && depth != 4 && depth != 8 && depth != 16 && depth != 24 && depth != 32) {
+        return nullptr;
+    }
+    std::lock_guard lock(GdiLock());
+    HBITMAP h = NewDdbLocked(width, height, DisplayFormat(static_cast<int>(depth)));
+    if (h && bits) {
+        Surface& s = Find<BitmapObject>(h, OBJ_BITMAP)->surface;
+        std::memcpy(s.base, bits, s.Bytes());
+    }
+    return h;
+}
+
+HBITMAP CreateBitmapIndirect(const BITMAP* bm) {
+    if (!bm) return nullptr;
+    return CreateBitmap(bm->bmWidth, bm->bmHeight, bm->bmPlanes, bm->bmBitsPixel, bm->bmBits);
+}
+
+HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height) {
+    std::lock_guard lock(GdiLock());
+    GdiState& st = State();
+    PixelFormat format = DisplayFormat(st.displayBpp);
+    if (hdc) {
+        DcObject* dc = FindDc(hdc);
+        if (!dc) return nullptr;
+        const BitmapObject* selected = DcBitmap(*dc);
+        if (dc->type == DcType::kMemory && selected) {
+            if (selected->dib) {
+                // As on the original: compatible with a DIB section means another one like it.
+                BITMAPINFOHEADER header = selected->dibHeader;
+                header.biWidth = width;
+                header.biHeight = header.biHeight < 0 ? -height : height;
+                if (width <= 0 || height <= 0) return nullptr;
+                return NewDibLocked(header, selected->surface.format, selected->bitfields);
+            }
+            format = selected->surface.format;
+        }
+    }
+    return NewDdbLocked(width, height, std::move(format));
+}
+
+LONG GetBitmapBits(HBITMAP bitmap, LONG count, LPVOID bits) {
+    std::lock_guard lock(GdiLock());
+    const BitmapObject* b = Find<BitmapObject>(bitmap, OBJ_BITMAP);
+    if (!b || count <= 0 || !bits) return 0;
+    const Surface& s = b->surface;
+    const std::size_t rowBytes = RowBytes(s.width, s.format.bpp, 2);
+    const std::size_t want = static_cast<std::size_t>(count);
+    std::size_t done = 0;
+    for (int y = 0; y < s.height && done < want; ++y) {
+        const std::size_t n = std::min(rowBytes, want - done);
+        std::memcpy(static_cast<BYTE*>(bits) + done, s.Row(y), n);
+        done += n;
+    }
+    return static_cast<LONG>(done);
+}
+
+LONG SetBitmapBits(HBITMAP bitmap, DWORD count, const void* bits) {
+    std::lock_guard lock(GdiLock());
+    BitmapObject* b = Find<BitmapObject>(bitmap, OBJ_BITMAP);
+    if (!b || count == 0 || !bits) return 0;
+    const Surface& s = b->surface;
+    const std::size_t rowBytes = RowBytes(s.width, s.format.bpp, 2);
+    std::size_t done = 0;
+    for (int y = 0; y < s.height && done < count; ++y) {
+        const std::size_t n = std::min<std::size_t>(rowBytes, count - done);
+        std::memcpy(s.Row(y), static_cast<const BYTE*>(bits) + done, n);
+        done += n;
+    }
+    return static_cast<LONG>(done);
+}

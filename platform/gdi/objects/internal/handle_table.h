@@ -1,0 +1,117 @@
+#pragma once
+// GDI's objects and the table that turns handles into them. Internal to GDI (and to the class
+// library wrappers, which watch handles being freed).
+//
+// Handles are (generation << 32) | (slot + 1) << 4 | kind, so a stale or forged handle is
+// recognised and a handle's kind is known without a lookup. Every access holds GdiLock().
+#include <platform/base/geometry.h>
+#include <platform/base/types.h>
+#include <platform/gdi/objects/colour.h>
+#include <platform/gdi/objects/dib.h>
+#include <platform/gdi/objects/internal/surface.h>
+#include <platform/gdi/objects/object.h>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace platform::gdi {
+
+struct GdiObject {
+    explicit GdiObject(UINT k) : kind(k) {}
+    virtual ~GdiObject() = default;
+    // GetObjectW for kinds GDI does not know itself (fonts, pens): 0 unless overridden.
+    virtual int Describe(int /*size*/, void* /*buffer*/) const { return 0; }
+    UINT kind;           // OBJ_*
+    bool stock = false;  // never freed
+    int selections = 0;  // contexts holding it selected
+};
+
+struct BitmapObject : GdiObject {
+    BitmapObject() : GdiObject(OBJ_BITMAP) {}
+    Surface surface;
+    bool dib = false;
+    BITMAPINFOHEADER dibHeader{};  // as created, for DIBSECTION
+    DWORD bitfields[3] = {0, 0, 0};
+};
+
+struct BrushObject : GdiObject {
+    BrushObject() : GdiObject(OBJ_BRUSH) {}
+    UINT style = 0;  // BS_SOLID or BS_NULL
+    COLORREF colour = 0;
+};
+
+struct PaletteObject : GdiObject {
+    PaletteObject() : GdiObject(OBJ_PAL) {}
+    std::vector<PALETTEENTRY> entries;
+};
+
+struct RegionObject : GdiObject {
+    RegionObject() : GdiObject(OBJ_REGION) {}
+    RECT rect{0, 0, 0, 0};  // ordered; empty when left == right or top == bottom
+};
+
+// Objects of other kinds (pens, fonts) that other parts of the platform define; GDI only
+// selects them and frees them.
+struct ForeignObject : GdiObject {
+    using GdiObject::GdiObject;
+};
+
+enum class DcType { kMemory, kDisplay, kScreen };
+
+struct DcObject : GdiObject {
+    DcObject() : GdiObject(OBJ_DC) {}
+    DcType type = DcType::kMemory;
+    HBITMAP bitmap = nullptr;
+    HBRUSH brush = nullptr;
+    HPALETTE palette = nullptr;
+    HGDIOBJ pen = nullptr;
+    HGDIOBJ font = nullptr;
+    COLORREF bkColour = RGB(255, 255, 255);
+    COLORREF textColour = RGB(0, 0, 0);
+    int bkMode = 2;        // OPAQUE
+    int stretchMode = 1;   // BLACKONWHITE
+    POINT origin{0, 0};    // where the context's (0, 0) lies in its bitmap
+    bool limited = false;  // drawing limited to `limit` (window contexts), bitmap coordinates
+    RECT limit{0, 0, 0, 0};
+    bool clipped = false;  // the selected clip, bitmap coordinates
+    RECT clip{0, 0, 0, 0};
+};
+
+std::mutex& GdiLock();
+
+// Takes ownership; answers the new handle (null when the table is full).
+HGDIOBJ AddObject(std::unique_ptr<GdiObject> object);
+// The object, or null when the handle is stale or not of that kind (0: any kind).
+GdiObject* FindObject(HGDIOBJ handle, UINT kind = 0);
+template <class T>
+T* Find(HGDIOBJ handle, UINT kind) {
+    return static_cast<T*>(FindObject(handle, kind));
+}
+DcObject* FindDc(HDC dc);
+// Removes and returns the object; the caller frees it after dropping the lock.
+std::unique_ptr<GdiObject> TakeObject(HGDIOBJ handle);
+
+// Called (outside the lock) after a handle has been freed, so that wrappers can drop their
+// temporary objects. One watcher; the class library sets it.
+using HandleFreedHook = void (*)(void* handle);
+void SetHandleFreedHook(HandleFreedHook hook);
+void NotifyHandleFreed(void* handle);
+
+// Process-wide state, under GdiLock().
+struct GdiState {
+    int displayBpp = 32;
+    HBITMAP screen = nullptr;         // the screen surface, a stock bitmap
+    HBITMAP defaultBitmap = nullptr;  // stock 1x1 monochrome bitmap of fresh memory contexts
+    int openDisplayDcs = 0;
+};
+GdiState& State();  // lazily creates the stock objects and the screen
+HGDIOBJ StockObjectLocked(int index);
+
+BitmapObject* DcBitmap(const DcObject& dc);
+// Plain colour of a COLORREF in a context: PALETTEINDEX through its palette, flags stripped.
+COLORREF ResolveColour(const DcObject& dc, COLORREF colour);
+// What the context may draw into, in bitmap coordinates: the bitmap, its limit, its clip.
+RECT DrawableRect(const DcObject& dc, const Surface& s);
+
+}  // namespace platform::gdi

@@ -1,0 +1,162 @@
+// The entry points of the raster engine: handles, colours and geometry become a RasterJob.
+#include <platform/gdi/objects/brush.h>
+#include <platform/gdi/objects/internal/handle_table.h>
+#include <platform/gdi/raster/blit.h>
+#include <platform/gdi/raster/internal/raster.h>
+#include <platform/gdi/raster/stretch.h>
+#include <platform/gdi/raster/transparent.h>
+
+#include <algorithm>
+
+using namespace platform::gdi;
+
+namespace platform::gdi {
+
+// Fills `job.pattern` from the context's brush; false for a null brush (nothing to paint).
+bool PatternFor(const DcObject& dc, const PixelFormat& dst, std::uint32_t& pattern) {
+    const auto* brush = Find<BrushObject>(dc.brush, OBJ_BRUSH);
+    if (!brush || brush->style != BS_SOLID) return false;
+    pattern = Encode(dst, ResolveColour(dc, brush->colour));
+    return true;
+}
+
+// Normalises one side: the covered span and whether it runs backwards.
+static void Normalise(Extent e, long long& start, long long& length, bool& backwards) {
+    backwards = e.size < 0;
+    length = backwards ? -e.size : e.size;
+    start = backwards ? e.pos + e.size + 1 : e.pos;
+}
+
+namespace {
+
+struct SourceSide {
+    const Surface* surface = nullptr;
+    POINT origin{0, 0};
+    COLORREF bkColour = RGB(255, 255, 255);
+    COLORREF keyColour = 0;
+};
+
+BOOL Draw(HDC hdst, Extent dx, Extent dy, const SourceSide* src, Extent sx, Extent sy, BYTE rop,
+          bool keyed, bool forceNearest) {
+    DcObject* dst = FindDc(hdst);
+    if (!dst) return FALSE;
+    BitmapObject* dstBitmap = DcBitmap(*dst);
+    if (!dstBitmap) return FALSE;
+    if (dx.size == 0 || dy.size == 0) return TRUE;
+
+    RasterJob job;
+    job.dst = &dstBitmap->surface;
+    job.rop = rop;
+    job.area = DrawableRect(*dst, *job.dst);
+    const PixelFormat& df = job.dst->format;
+    if (RopUsesPattern(rop) && !PatternFor(*dst, df, job.pattern)) return TRUE;
+
+    bool mirrorX = false, mirrorY = false;
+    Normalise({dx.pos + dst->origin.x, dx.size}, job.x.d0, job.x.dn, mirrorX);
+    Normalise({dy.pos + dst->origin.y, dy.size}, job.y.d0, job.y.dn, mirrorY);
+
+    if (RopUsesSource(rop) || keyed) {
+        if (!src) return FALSE;
+        if (sx.size == 0 || sy.size == 0) return TRUE;
+        job.src = src->surface;
+        bool backX = false, backY = false;
+        Normalise({sx.pos + src->origin.x, sx.size}, job.x.s0, job.x.sn, backX);
+        Normalise({sy.pos + src->origin.y, sy.size}, job.y.s0, job.y.sn, backY);
+        job.x.mirror = mirrorX != backX;
+        job.y.mirror = mirrorY != backY;
+        // Only the source bitmap bounds what is read: its context's clip plays no part, as on
+        // the original.
+        job.x.limit = job.src->width;
+        job.y.limit = job.src->height;
+        const int mode = forceNearest ? COLORONCOLOR : dst->stretchMode;
+        const Combine combine = mode == BLACKONWHITE   ? Combine::kAnd
+                                : mode == WHITEONBLACK ? Combine::kOr
+                                                       : Combine::kNearest;
+        job.x.combine = job.y.combine = combine;
+        job.conv =
+            MakeConverter(job.src->format, df, src->bkColour, ResolveColour(*dst, dst->textColour),
+                          ResolveColour(*dst, dst->bkColour));
+        if (keyed) {
+            job.keyed = true;
+            const PixelFormat& sf = job.src->format;
+            if (sf.Indexed()) {
+                const std::size_t entries = std::size_t{1} << sf.bpp;
+                job.keyIndexed = true;
+                std::fill_n(job.keyIndex.begin(), entries, std::uint8_t{0});
+                for (std::size_t i = 0; i < sf.table.size() && i < entries; ++i) {
+                    job.keyIndex[i] = QuadToColour(sf.table[i]) == src->keyColour;
+                }
+            } else {
+                job.key = Encode(sf, src->keyColour);
+            }
+        }
+    }
+    Run(job);
+    return TRUE;
+}
+
+}  // namespace
+
+BOOL TransferLocked(HDC hdst, Extent dx, Extent dy, HDC hsrc, Extent sx, Extent sy, BYTE rop,
+                    bool keyed, COLORREF key, bool forceNearest) {
+    SourceSide side;
+    const SourceSide* source = nullptr;
+    if (RopUsesSource(rop) || keyed) {
+        DcObject* src = FindDc(hsrc);
+        if (!src) return FALSE;
+        BitmapObject* srcBitmap = DcBitmap(*src);
+        if (!srcBitmap) return FALSE;
+        side.surface = &srcBitmap->surface;
+        side.origin = src->origin;
+        side.bkColour = ResolveColour(*src, src->bkColour);
+        side.keyColour = ResolveColour(*src, key);
+        source = &side;
+    }
+    return Draw(hdst, dx, dy, source, sx, sy, rop, keyed, forceNearest);
+}
+
+BOOL TransferFromSurfaceLocked(HDC hdst, Extent dx, Extent dy, const Surface& src, Extent sx,
+                               Extent sy, BYTE rop) {
+    SourceSide side;
+    side.surface = &src;
+    return Draw(hdst, dx, dy, &side, sx, sy, rop, false, false);
+}
+
+}  // namespace platform::gdi
+
+BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY, DWORD rop) {
+    std::lock_guard lock(GdiLock());
+    if (width <= 0 || height <= 0) return FindDc(dst) ? TRUE : FALSE;
+    return TransferLocked(dst, {x, width}, {y, height}, src, {srcX, width}, {srcY, height},
+                          static_cast<BYTE>(rop >> 16), false, 0, true);
+}
+
+BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {
+    const BYTE code = static_cast<BYTE>(rop >> 16);
+    if (RopUsesSource(code)) return FALSE;
+    std::lock_guard lock(GdiLock());
+    if (width <= 0 || height <= 0) return FindDc(dc) ? TRUE : FALSE;
+    return TransferLocked(dc, {x, width}, {y, height}, nullptr, {0, 1}, {0, 1}, code, false, 0,
+                          true);
+}
+
+BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY,
+                int srcWidth, int srcHeight, DWORD rop) {
+    std::lock_guard lock(GdiLock());
+    return TransferLocked(dst, {x, width}, {y, height}, src, {srcX, srcWidth}, {srcY, srcHeight},
+                          static_cast<BYTE>(rop >> 16), false, 0, false);
+}
+
+BOOL TransparentBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY,
+                    int srcWidth, int srcHeight, UINT transparent) {
+    if (width <= 0 || height <= 0 || srcWidth <= 0 || srcHeight <= 0) return FALSE;
+    std::lock_guard lock(GdiLock());
+    return TransferLocked(dst, {x, width}, {y, height}, src, {srcX, srcWidth}, {srcY, srcHeight},
+                          0xCC, true, transparent, true);
+}
+
+BOOL GdiTransparentBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY,
+                       int srcWidth, int srcHeight, UINT transparent) {
+    return TransparentBlt(dst, x, y, width, height, src, srcX, srcY, srcWidth, srcHeight,
+                          transparent);
+}

@@ -1,0 +1,99 @@
+#pragma once
+// The raster engine behind BitBlt, PatBlt, StretchBlt and TransparentBlt. The entry points
+// resolve handles, colours and geometry into a RasterJob; one of two engines then draws it:
+// the fast one (row loops per format, raster_fast.cpp) or the reference one (one pixel at a time
+// through GetRaw / PutRaw, raster_reference.cpp). Both must give identical pixels. Internal.
+#include <platform/base/geometry.h>
+#include <platform/base/types.h>
+#include <platform/gdi/objects/internal/surface.h>
+
+#include <array>
+#include <cstdint>
+
+namespace platform::gdi {
+
+enum class Combine { kNearest, kAnd, kOr };
+
+// One axis of a transfer in bitmap coordinates. Destination pixel d in [d0, d0 + dn) takes the
+// source pixels [lo, hi) that Map gives: the one under its centre, or, where the axis shrinks with
+// an AND/OR mode, every source pixel whose start falls into it. Results are clamped to the source
+// bitmap [0, limit); lo >= hi means the pixel has no source and stays as it is.
+struct Axis {
+    long long d0 = 0, dn = 1;
+    long long s0 = 0, sn = 1;
+    bool mirror = false;
+    Combine combine = Combine::kNearest;
+    long long limit = 1;
+
+    void Map(long long d, long long& lo, long long& hi) const;
+    bool Unity() const { return dn == sn && !mirror; }
+};
+
+// How a source pixel value becomes a destination pixel value.
+struct Converter {
+    enum Kind { kIdentity, kMonoToColour, kColourToMono, kViaColour };
+    Kind kind = kIdentity;
+    std::uint32_t mono0 = 0, mono1 = 0;  // kMonoToColour: destination values of 0 and 1 bits
+    std::uint32_t srcBk = 0;             // kColourToMono: the source background's value
+    const PixelFormat* src = nullptr;
+    const PixelFormat* dst = nullptr;
+
+    std::uint32_t Convert(std::uint32_t raw) const;
+};
+Converter MakeConverter(const PixelFormat& src, const PixelFormat& dst, COLORREF srcBk,
+                        COLORREF dstText, COLORREF dstBk);
+
+struct RasterJob {
+    Surface* dst = nullptr;
+    const Surface* src = nullptr;  // null when the operation takes no source
+    RECT area{0, 0, 0, 0};         // what may be drawn, destination bitmap coordinates
+    Axis x, y;                     // without a source: only d0 / dn count
+    BYTE rop = 0xCC;               // truth table: bit (p << 2 | s << 1 | d)
+    std::uint32_t pattern = 0;     // the brush, destination format
+    Converter conv;
+    bool keyed = false;     // transparent copy: source pixels matching the key are skipped
+    std::uint32_t key = 0;  // direct-colour sources: the key's value
+    // Indexed sources: 1 for each index whose colour is the key (the first 2^bpp entries are
+    // set). A fixed array, so that a keyed blit allocates nothing.
+    bool keyIndexed = false;
+    std::array<std::uint8_t, 256> keyIndex;
+
+    bool IsKey(std::uint32_t raw) const { return keyIndexed ? keyIndex[raw] != 0 : raw == key; }
+};
+
+inline std::uint32_t Rop3(BYTE rop, std::uint32_t p, std::uint32_t s, std::uint32_t d) {
+    std::uint32_t r = 0;
+    for (int i = 0; i < 8; ++i) {
+        const std::uint32_t on = 0u - ((rop >> i) & 1u);
+        r |= on & ((i & 4) ? p : ~p) & ((i & 2) ? s : ~s) & ((i & 1) ? d : ~d);
+    }
+    return r;
+}
+inline bool RopUsesSource(BYTE rop) {
+    return (((rop >> 2) ^ rop) & 0x33) != 0;
+}
+inline bool RopUsesPattern(BYTE rop) {
+    return (((rop >> 4) ^ rop) & 0x0F) != 0;
+}
+
+// The destination span [first, last) of one axis: the destination clipped to [lo, hi) and to the
+// pixels that have a source. Empty when first >= last.
+void DestinationSpan(const Axis& a, long long lo, long long hi, bool hasSource, long long& first,
+                     long long& last);
+
+// One side of a transfer in a context's logical coordinates; a negative size mirrors.
+struct Extent {
+    long long pos, size;
+};
+// Resolves contexts and draws; GdiLock() held. forceNearest ignores the stretch mode.
+BOOL TransferLocked(HDC dst, Extent dx, Extent dy, HDC src, Extent sx, Extent sy, BYTE rop,
+                    bool keyed, COLORREF key, bool forceNearest);
+// The same with a source that is not a context's bitmap (a DIB in the caller's memory).
+BOOL TransferFromSurfaceLocked(HDC dst, Extent dx, Extent dy, const Surface& src, Extent sx,
+                               Extent sy, BYTE rop);
+
+void RunReference(const RasterJob& job);
+void RunFast(const RasterJob& job);
+void Run(const RasterJob& job);  // the engine chosen for tests, fast by default
+
+}  // namespace platform::gdi

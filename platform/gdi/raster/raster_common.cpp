@@ -1,0 +1,128 @@
+#include <platform/gdi/raster/internal/raster.h>
+#include <platform/gdi/testing.h>
+
+#include <algorithm>
+#include <atomic>
+
+namespace platform::gdi {
+
+void Axis::Map(long long d, long long& lo, long long& hi) const {
+    // 128-bit products: coordinates and sizes are 32-bit values, their products are not.
+    using I = __int128;
+    long long i = d - d0;
+    if (mirror) i = dn - 1 - i;
+    if (combine == Combine::kNearest || sn <= dn) {
+        lo = static_cast<long long>((I{2} * i + 1) * sn / (I{2} * dn));
+        hi = lo + 1;
+    } else {
+        lo = static_cast<long long>(I{i} * sn / dn);
+        hi = static_cast<long long>((I{i} + 1) * sn / dn);
+    }
+    lo = std::max(lo + s0, 0LL);
+    hi = std::min(hi + s0, limit);
+}
+
+void DestinationSpan(const Axis& a, long long lo, long long hi, bool hasSource, long long& first,
+                     long long& last) {
+    first = std::max(a.d0, lo);
+    last = std::min(a.d0 + a.dn, hi);
+    if (!hasSource || first >= last) return;
+    // The source position moves monotonically with d, so the pixels with a source are one run;
+    // find its ends by bisection.
+    auto has = [&a](long long d) {
+        long long l, h;
+        a.Map(d, l, h);
+        return l < h;
+    };
+    // The run's position: below the source, inside, or above, as a monotone key.
+    auto side = [&a](long long d) {
+        long long l, h;
+        a.Map(d, l, h);
+        if (l < h) return 1;
+        const bool below = h <= 0;
+        return (below != a.mirror) ? 0 : 2;
+    };
+    long long f = first, l = last;
+    // first index whose side >= 1
+    {
+        long long lo2 = f, hi2 = l;
+        while (lo2 < hi2) {
+            const long long mid = lo2 + (hi2 - lo2) / 2;
+            if (side(mid) >= 1)
+                hi2 = mid;
+            else
+                lo2 = mid + 1;
+        }
+        f = lo2;
+    }
+    {
+        long long lo2 = f, hi2 = l;
+        while (lo2 < hi2) {
+            const long long mid = lo2 + (hi2 - lo2) / 2;
+            if (side(mid) >= 2)
+                hi2 = mid;
+            else
+                lo2 = mid + 1;
+        }
+        l = lo2;
+    }
+    if (f < l && !has(f)) l = f;
+    first = f;
+    last = l;
+}
+
+std::uint32_t Converter::Convert(std::uint32_t raw) const {
+    switch (kind) {
+        case kIdentity:
+            return raw;
+        case kMonoToColour:
+            return (raw & 1u) ? mono1 : mono0;
+        case kColourToMono:
+            return raw == srcBk ? 1u : 0u;
+        default:
+            return Encode(*dst, Decode(*src, raw));
+    }
+}
+
+Converter MakeConverter(const PixelFormat& src, const PixelFormat& dst, COLORREF srcBk,
+                        COLORREF dstText, COLORREF dstBk) {
+    Converter c;
+    c.src = &src;
+    c.dst = &dst;
+    if (SameFormat(src, dst)) {
+        c.kind = Converter::kIdentity;
+    } else if (src.monoDdb) {
+        c.kind = Converter::kMonoToColour;
+        c.mono0 = Encode(dst, dstText);
+        c.mono1 = Encode(dst, dstBk);
+    } else if (dst.monoDdb) {
+        c.kind = Converter::kColourToMono;
+        c.srcBk = Encode(src, srcBk);
+    } else {
+        c.kind = Converter::kViaColour;
+    }
+    return c;
+}
+
+namespace {
+std::atomic<platform::BlitPath> g_path{platform::BlitPath::kFast};
+}
+
+void Run(const RasterJob& job) {
+    if (g_path.load(std::memory_order_relaxed) == platform::BlitPath::kReference) {
+        RunReference(job);
+    } else {
+        RunFast(job);
+    }
+}
+
+}  // namespace platform::gdi
+
+namespace platform {
+void SetBlitPathForTesting(BlitPath path) {
+    gdi::g_path.store(path);
+}
+BlitPath GetBlitPathForTesting() {
+    return gdi::g_path.load();
+}
+}  // namespace platform

@@ -1,0 +1,460 @@
+#include <platform/gdi/text/internal/font_config.h>
+#include <platform/gdi/text/internal/font_engine.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_BITMAP_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <platform/base/utf8.h>
+
+#include <algorithm>
+#include <mutex>
+
+namespace platform::gdi {
+
+// One FreeType face set to one pixel size, with its rendered glyphs.
+class SizedFace {
+public:
+    ~SizedFace();
+
+    FT_Face face = nullptr;
+    std::string file;
+    int index = 0;
+    std::string family;
+    int ppem = 0;
+    int strike = -1;  // the selected embedded bitmap strike, -1 for outlines
+    bool grey = false;
+
+    const Glyph& GlyphAt(std::uint32_t glyphIndex);
+    void TrimIfFull();
+
+private:
+    std::unordered_map<std::uint32_t, Glyph> glyphs_;
+    std::size_t glyphBytes_ = 0;
+};
+
+namespace {
+
+constexpr std::size_t kMaxFaces = 32;
+constexpr std::size_t kMaxRealizations = 64;
+constexpr std::size_t kMaxGlyphsPerFace = 2048;
+constexpr std::size_t kMaxGlyphBytesPerFace = std::size_t{8} << 20;
+constexpr std::size_t kMaxResolvedPerFont = 4096;
+constexpr long long kMaxGlyphPixels = std::size_t{16} << 20;
+
+struct Engine {
+    std::recursive_mutex lock;
+    bool started = false;
+    FT_Library library = nullptr;
+    FcConfig* config = nullptr;
+    std::string configFile;
+    std::unordered_map<std::string, std::shared_ptr<SizedFace>> faces;
+    std::unordered_map<std::string, std::shared_ptr<RealizedFont>> realizations;
+};
+
+// Never destroyed: fonts held by GDI objects may be released during process exit.
+Engine& TheEngine() {
+    static Engine* engine = new Engine;
+    return *engine;
+}
+
+// Frees the fontconfig configuration when the process exits; fonts realized by then keep
+// working, new ones fail. FreeType stays, since fonts may still be freed after this runs.
+struct ConfigCloser {
+    ~ConfigCloser() {
+        Engine& e = TheEngine();
+        std::lock_guard lock(e.lock);
+        if (e.config) FcConfigDestroy(e.config);
+        e.config = nullptr;
+    }
+};
+
+// With the lock held. False when FreeType or fontconfig cannot start (or has been closed).
+bool Start(Engine& e) {
+    if (!e.started) {
+        e.started = true;
+        if (FT_Init_FreeType(&e.library) != 0) e.library = nullptr;
+        LoadedFontConfig loaded = LoadFontConfig();
+        e.config = loaded.config;
+        e.configFile = std::move(loaded.file);
+        static ConfigCloser closer;
+    }
+    return e.library && e.config;
+}
+
+int RoundDiv(long long a, long long b) {
+    return b == 0 ? 0 : static_cast<int>((a * 2 + (a >= 0 ? b : -b)) / (2 * b));
+}
+
+// Windows-style ascent and descent in font units: the OS/2 clipping metrics, else hhea.
+void DesignAscentDescent(FT_Face f, long& ascent, long& descent) {
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(f, FT_SFNT_OS2));
+    if (os2 && os2->version != 0xFFFF && os2->usWinAscent + os2->usWinDescent > 0) {
+        ascent = os2->usWinAscent;
+        descent = os2->usWinDescent;
+    } else {
+        ascent = f->ascender;
+        descent = -f->descender;
+    }
+}
+
+// The em size that gives a cell of `cell` pixels.
+int EmForCell(FT_Face f, int cell) {
+    long ascent, descent;
+    DesignAscentDescent(f, ascent, descent);
+    if (!FT_IS_SCALABLE(f) || ascent + descent <= 0) return cell;
+    return std::max(1, RoundDiv(static_cast<long long>(cell) * f->units_per_EM, ascent + descent));
+}
+
+// The strike to draw from: one whose nominal cell height is the asked cell, or whose em size
+// is the asked one; for a face without outlines, the nearest. -1: draw outlines.
+int PickStrike(FT_Face f, int ppem, int cell) {
+    if (!FT_HAS_FIXED_SIZES(f)) return -1;
+    for (int i = 0; cell > 0 && i < f->num_fixed_sizes; ++i) {
+        if (f->available_sizes[i].height == cell) return i;
+    }
+    int nearest = 0;
+    long best = -1;
+    for (int i = 0; i < f->num_fixed_sizes; ++i) {
+        const long size = (f->available_sizes[i].y_ppem + 32) >> 6;
+        if (size == ppem) return i;
+        const long distance = std::labs(size - ppem);
+        if (best < 0 || distance < best) {
+            best = distance;
+            nearest = i;
+        }
+    }
+    return FT_IS_SCALABLE(f) ? -1 : nearest;
+}
+
+// Opens a face at an em size (em > 0) or a cell height (cell > 0); null when it cannot.
+std::shared_ptr<SizedFace> OpenFace(Engine& e, const std::string& file, int index,
+                                    const std::string& family, int em, int cell, bool grey) {
+    const std::string key = file + '\n' + std::to_string(index) + '\n' + std::to_string(em) + '\n' +
+                            std::to_string(cell) + (grey ? "g" : "m");
+    if (auto it = e.faces.find(key); it != e.faces.end()) return it->second;
+
+    auto sized = std::make_shared<SizedFace>();
+    if (FT_New_Face(e.library, file.c_str(), index, &sized->face) != 0) {
+        sized->face = nullptr;
+        return nullptr;
+    }
+    FT_Face f = sized->face;
+    int ppem = em > 0 ? em : EmForCell(f, cell);
+    ppem = std::clamp(ppem, 1, kMaxPixelHeight);
+    sized->strike = PickStrike(f, ppem, cell);
+    if (sized->strike >= 0) {
+        if (FT_Select_Size(f, sized->strike) != 0) return nullptr;
+        ppem = static_cast<int>((f->available_sizes[sized->strike].y_ppem + 32) >> 6);
+    } else if (FT_Set_Pixel_Sizes(f, 0, static_cast<FT_UInt>(ppem)) != 0) {
+        return nullptr;
+    }
+    sized->file = file;
+    sized->index = index;
+    sized->family = family;
+    sized->ppem = ppem;
+    sized->grey = grey;
+    if (e.faces.size() >= kMaxFaces) e.faces.clear();
+    e.faces.emplace(key, sized);
+    return sized;
+}
+
+FontMetrics MeasureFace(const SizedFace& sized) {
+    FT_Face f = sized.face;
+    const FT_Size_Metrics& m = f->size->metrics;
+    FontMetrics out;
+    const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(f, FT_SFNT_OS2));
+    if (sized.strike >= 0 || f->units_per_EM == 0) {
+        // A strike carries its own line metrics.
+        out.ascent = static_cast<int>((m.ascender + 63) >> 6);
+        out.descent = static_cast<int>((-m.descender + 63) >> 6);
+        out.externalLeading =
+            std::max(0, static_cast<int>((m.height + 32) >> 6) - out.ascent - out.descent);
+    } else {
+        long ascent, descent;
+        DesignAscentDescent(f, ascent, descent);
+        const long long upem = f->units_per_EM;
+        out.ascent = RoundDiv(static_cast<long long>(ascent) * sized.ppem, upem);
+        out.descent = RoundDiv(static_cast<long long>(descent) * sized.ppem, upem);
+        const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(f, FT_SFNT_HHEA));
+        if (hhea) {
+            const long gap = hhea->Ascender - hhea->Descender + hhea->Line_Gap - (ascent + descent);
+            out.externalLeading =
+                std::max(0, RoundDiv(static_cast<long long>(gap) * sized.ppem, upem));
+        }
+    }
+    out.height = out.ascent + out.descent;
+    out.internalLeading = std::max(0, out.height - sized.ppem);
+    if (os2 && os2->version != 0xFFFF && os2->xAvgCharWidth > 0 && f->units_per_EM > 0) {
+        out.aveCharWidth =
+            RoundDiv(static_cast<long long>(os2->xAvgCharWidth) * sized.ppem, f->units_per_EM);
+    } else {
+        out.aveCharWidth = std::max(1, sized.ppem / 2);
+    }
+    out.maxCharWidth = std::max(out.aveCharWidth, static_cast<int>((m.max_advance + 63) >> 6));
+    return out;
+}
+
+// Copies a rendered FreeType bitmap into a coverage mask.
+void CopyCoverage(const FT_Bitmap& source, bool grey, Glyph& g) {
+    FT_Bitmap converted;
+    FT_Bitmap_Init(&converted);
+    const FT_Bitmap* b = &source;
+    FT_Library library = TheEngine().library;
+    const bool direct = source.pixel_mode == FT_PIXEL_MODE_MONO ||
+                        source.pixel_mode == FT_PIXEL_MODE_GRAY ||
+                        source.pixel_mode == FT_PIXEL_MODE_BGRA;
+    if (!direct) {
+        if (FT_Bitmap_Convert(library, &source, &converted, 1) != 0) return;
+        b = &converted;
+    }
+    g.width = static_cast<int>(b->width);
+    g.height = static_cast<int>(b->rows);
+    g.coverage.assign(static_cast<std::size_t>(g.width) * g.height, 0);
+    const int levels =
+        b->pixel_mode == FT_PIXEL_MODE_GRAY && b->num_grays > 1 ? b->num_grays - 1 : 255;
+    for (int y = 0; y < g.height; ++y) {
+        // A negative pitch means the rows are stored bottom-up.
+        const unsigned char* row =
+            b->pitch >= 0 ? b->buffer + static_cast<std::ptrdiff_t>(y) * b->pitch
+                          : b->buffer + static_cast<std::ptrdiff_t>(g.height - 1 - y) * -b->pitch;
+        std::uint8_t* out = g.coverage.data() + static_cast<std::size_t>(y) * g.width;
+        for (int x = 0; x < g.width; ++x) {
+            int v;
+            switch (b->pixel_mode) {
+                case FT_PIXEL_MODE_MONO:
+                    v = (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
+                    break;
+                case FT_PIXEL_MODE_BGRA:
+                    v = row[4 * x + 3];
+                    break;
+                default:
+                    v = row[x] * 255 / levels;
+                    break;
+            }
+            // One-bit text stays one-bit whatever the face stores.
+            out[x] = static_cast<std::uint8_t>(grey ? v : (v >= 128 ? 255 : 0));
+        }
+    }
+    FT_Bitmap_Done(library, &converted);
+}
+
+bool Grey(const LOGFONTW& font) {
+    return font.lfQuality == ANTIALIASED_QUALITY || font.lfQuality == CLEARTYPE_QUALITY;
+}
+
+// What decides a realization; face names compare without regard to case, as fontconfig's do.
+std::string RealizationKey(const LOGFONTW& font, const std::string& face) {
+    std::string key;
+    for (char c : face) key += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    key += '\n' + std::to_string(font.lfHeight) + ',' + std::to_string(font.lfWeight) + ',' +
+           std::to_string(font.lfItalic != 0) + std::to_string(font.lfUnderline != 0) +
+           std::to_string(font.lfStrikeOut != 0) + std::to_string(Grey(font)) + ',' +
+           std::to_string(font.lfPitchAndFamily);
+    return key;
+}
+
+FcPattern* PatternFor(const LOGFONTW& font, const std::string& face) {
+    FcPattern* p = FcPatternCreate();
+    if (!p) return nullptr;
+    if (!face.empty()) {
+        FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(face.c_str()));
+    }
+    // The pitch and family hints name a generic family to try after the face.
+    const int family = font.lfPitchAndFamily & 0xF0;
+    const char* generic = nullptr;
+    if ((font.lfPitchAndFamily & 3) == FIXED_PITCH || family == FF_MODERN) {
+        generic = "monospace";
+    } else if (family == FF_ROMAN) {
+        generic = "serif";
+    }
+    if (generic) FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(generic));
+    const int weight = font.lfWeight <= 0 ? FW_NORMAL : std::min<LONG>(font.lfWeight, 1000);
+    FcPatternAddInteger(p, FC_WEIGHT, FcWeightFromOpenType(weight));
+    FcPatternAddInteger(p, FC_SLANT, font.lfItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    return p;
+}
+
+}  // namespace
+
+// ---- SizedFace ----
+
+SizedFace::~SizedFace() {
+    std::lock_guard lock(TheEngine().lock);
+    if (face) FT_Done_Face(face);
+}
+
+const Glyph& SizedFace::GlyphAt(std::uint32_t glyphIndex) {
+    if (auto it = glyphs_.find(glyphIndex); it != glyphs_.end()) return it->second;
+    Glyph g;
+    FT_Int32 flags = grey ? FT_LOAD_TARGET_NORMAL : FT_LOAD_TARGET_MONO;
+    if (strike < 0) flags |= FT_LOAD_NO_BITMAP;
+    if (FT_Load_Glyph(face, glyphIndex, flags) == 0) {
+        FT_GlyphSlot slot = face->glyph;
+        g.advance = static_cast<int>((slot->advance.x + 32) >> 6);
+        const bool rendered =
+            slot->format == FT_GLYPH_FORMAT_BITMAP ||
+            FT_Render_Glyph(slot, grey ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) == 0;
+        const long long pixels =
+            static_cast<long long>(slot->bitmap.width) * static_cast<long long>(slot->bitmap.rows);
+        if (rendered && pixels > 0 && pixels <= kMaxGlyphPixels) {
+            CopyCoverage(slot->bitmap, grey, g);
+            g.left = slot->bitmap_left;
+            g.top = slot->bitmap_top;
+        }
+    } else {
+        g.advance = std::max(1, ppem / 2);  // an unloadable glyph still moves the pen
+    }
+    glyphBytes_ += g.coverage.size();
+    return glyphs_.emplace(glyphIndex, std::move(g)).first->second;
+}
+
+void SizedFace::TrimIfFull() {
+    if (glyphs_.size() >= kMaxGlyphsPerFace || glyphBytes_ >= kMaxGlyphBytesPerFace) {
+        glyphs_.clear();
+        glyphBytes_ = 0;
+    }
+}
+
+// ---- RealizedFont ----
+
+RealizedFont::~RealizedFont() {
+    std::lock_guard lock(TheEngine().lock);
+    resolved_.clear();
+    fallbackFaces_.clear();
+    primary_.reset();
+    if (fallbackSet_) FcFontSetDestroy(static_cast<FcFontSet*>(fallbackSet_));
+}
+
+FontSource RealizedFont::Source() const {
+    FontSource s;
+    s.file = primary_->file;
+    s.faceIndex = primary_->index;
+    s.family = primary_->family;
+    s.pixelSize = primary_->ppem;
+    s.strikeSize = primary_->strike >= 0 ? primary_->ppem : 0;
+    return s;
+}
+
+RealizedFont::Resolved RealizedFont::Resolve(char32_t c) {
+    if (const FT_UInt g = FT_Get_Char_Index(primary_->face, c); g != 0) {
+        return {primary_.get(), g};
+    }
+    if (auto it = resolved_.find(c); it != resolved_.end()) return it->second;
+    if (resolved_.size() >= kMaxResolvedPerFont) resolved_.clear();
+
+    Resolved r{primary_.get(), 0};  // the missing-glyph box
+    auto* set = static_cast<FcFontSet*>(fallbackSet_);
+    Engine& e = TheEngine();
+    for (int i = firstFallback_; set && i < set->nfont; ++i) {
+        FcCharSet* charset = nullptr;
+        if (FcPatternGetCharSet(set->fonts[i], FC_CHARSET, 0, &charset) != FcResultMatch ||
+            !FcCharSetHasChar(charset, c)) {
+            continue;
+        }
+        if (!fallbackTried_[i]) {
+            fallbackTried_[i] = true;
+            FcChar8* file = nullptr;
+            int index = 0;
+            FcChar8* family = nullptr;
+            if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) == FcResultMatch) {
+                FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index);
+                FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family);
+                fallbackFaces_[i] = OpenFace(e, reinterpret_cast<const char*>(file), index,
+                                             family ? reinterpret_cast<const char*>(family) : "",
+                                             primary_->ppem, 0, grey_);
+            }
+        }
+        if (SizedFace* face = fallbackFaces_[i].get()) {
+            if (const FT_UInt g = FT_Get_Char_Index(face->face, c); g != 0) {
+                r = {face, g};
+                break;
+            }
+        }
+    }
+    resolved_.emplace(c, r);
+    return r;
+}
+
+const Glyph& RealizedFont::GlyphFor(char32_t c) {
+    std::lock_guard lock(TheEngine().lock);
+    const Resolved r = Resolve(c);
+    return r.face->GlyphAt(r.glyph);
+}
+
+void RealizedFont::Trim() {
+    std::lock_guard lock(TheEngine().lock);
+    primary_->TrimIfFull();
+    for (auto& face : fallbackFaces_) {
+        if (face) face->TrimIfFull();
+    }
+}
+
+std::shared_ptr<RealizedFont> RealizeFont(const LOGFONTW& font) {
+    Engine& e = TheEngine();
+    std::lock_guard lock(e.lock);
+    if (!Start(e)) return nullptr;
+    std::size_t faceLength = 0;
+    while (faceLength < LF_FACESIZE && font.lfFaceName[faceLength]) ++faceLength;
+    const std::string face = platform::ToUtf8(std::wstring_view(font.lfFaceName, faceLength));
+    const std::string key = RealizationKey(font, face);
+    if (auto it = e.realizations.find(key); it != e.realizations.end()) return it->second;
+
+    FcPattern* pattern = PatternFor(font, face);
+    if (!pattern) return nullptr;
+    FcConfigSubstitute(e.config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcFontSet* set = FcFontSort(e.config, pattern, FcTrue, nullptr, &result);
+    FcPatternDestroy(pattern);
+    if (!set) return nullptr;
+
+    int em = 0, cell = 0;
+    if (font.lfHeight < 0) {
+        em = static_cast<int>(
+            std::min<long long>(-static_cast<long long>(font.lfHeight), kMaxPixelHeight));
+    } else if (font.lfHeight > 0) {
+        cell = std::min<int>(font.lfHeight, kMaxPixelHeight);
+    } else {
+        em = kDefaultPixelHeight;
+    }
+    const bool grey = Grey(font);
+
+    std::shared_ptr<RealizedFont> realized(new RealizedFont);
+    for (int i = 0; i < set->nfont && !realized->primary_; ++i) {
+        FcChar8* file = nullptr;
+        int index = 0;
+        FcChar8* family = nullptr;
+        if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch) continue;
+        FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index);
+        FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family);
+        realized->primary_ =
+            OpenFace(e, reinterpret_cast<const char*>(file), index,
+                     family ? reinterpret_cast<const char*>(family) : "", em, cell, grey);
+        realized->firstFallback_ = i + 1;
+    }
+    if (!realized->primary_) {
+        FcFontSetDestroy(set);
+        return nullptr;
+    }
+    realized->fallbackSet_ = set;
+    realized->fallbackFaces_.resize(static_cast<std::size_t>(set->nfont));
+    realized->fallbackTried_.resize(static_cast<std::size_t>(set->nfont), false);
+    realized->grey_ = grey;
+    realized->underline_ = font.lfUnderline != 0;
+    realized->strikeOut_ = font.lfStrikeOut != 0;
+    realized->metrics_ = MeasureFace(*realized->primary_);
+    if (e.realizations.size() >= kMaxRealizations) e.realizations.clear();
+    e.realizations.emplace(key, realized);
+    return realized;
+}
+
+std::string FontConfigFile() {
+    Engine& e = TheEngine();
+    std::lock_guard lock(e.lock);
+    Start(e);
+    return e.configFile;
+}
+
+}  // namespace platform::gdi

@@ -1,0 +1,68 @@
+#pragma once
+// The display: backend selection, composition of the windows into the screen surface, input
+// injection and the screen as an image.
+//
+// Composition paints the screen black, then copies the surface of each visible top-level window
+// from the bottom of the Z order up, each followed by its visible children (bottom up), clipped
+// to their parents. Input is injected at screen coordinates into the calling thread's queue; it
+// becomes WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_NCLBUTTONDOWN, WM_KEYDOWN ... when the queue hands
+// it out (platform/user/windows/message_queue.h).
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include <platform/base/export.h>
+#include <platform/base/geometry.h>
+#include <platform/base/types.h>
+#include <platform/user/display/backend.h>
+
+namespace platform::display {
+
+// Chooses the backend by name ("headless", "sdl" when built with SDL2, or a registered one). An
+// unknown name, or a backend that cannot start, leaves the current one and answers false.
+// Until a call chooses, the first use of the display picks: the backend that the environment
+// variable CORVANE_DISPLAY names; without it "sdl" when a desktop is there (DISPLAY or
+// WAYLAND_DISPLAY set); headless when that fails.
+//
+// Choosing a backend with input of its own (a real display) sets the choosing thread's modal
+// idle hook (platform/user/dialogs/dialog.h) to IdleStep, so that dialogs show on it and their
+// loops wait for input. A hook set later replaces it; such a hook calls IdleStep itself.
+PLATFORM_API bool SelectBackend(const char* name);
+PLATFORM_API Backend& CurrentBackend();
+
+// One idle step of the calling thread's message loop: presents the screen, then waits until
+// the thread's queue has a message (posted, input from the display, a due timer, a paint) or
+// `maxWaitMs` passes. Posts from other threads are seen within a few tens of milliseconds on a
+// display with input of its own, at once otherwise.
+PLATFORM_API void IdleStep(DWORD maxWaitMs = 0xFFFFFFFF);
+
+// The screen's size. The first call picks the backend (see SelectBackend); a real display
+// sizes the screen to its desktop.
+PLATFORM_API SIZE ScreenSize();
+// Resizes the screen (black afterwards). False for sizes <= 0.
+PLATFORM_API bool SetScreenSize(int width, int height);
+
+PLATFORM_API void ComposeScreen();
+// ComposeScreen, then the backend shows it.
+PLATFORM_API void Present();
+// Lets the backend turn its pending real input into injected input.
+PLATFORM_API void PumpDisplayEvents();
+
+// Mouse input at screen coordinates; button 0 is the left button, 1 the right.
+PLATFORM_API void InjectMouseMove(int x, int y);
+PLATFORM_API void InjectMouseDown(int x, int y, int button = 0);
+PLATFORM_API void InjectMouseUp(int x, int y, int button = 0);
+// Key input for the focus window (or the active window when nothing has the focus).
+PLATFORM_API void InjectKeyDown(UINT virtualKey);
+PLATFORM_API void InjectKeyUp(UINT virtualKey);
+PLATFORM_API void InjectKey(UINT virtualKey);  // down, then up
+PLATFORM_API void InjectChar(wchar_t ch);      // a WM_CHAR without a key
+
+// The composed screen as a 24-bit BMP file or an 8-bit RGB PNG file (stored, uncompressed
+// deflate blocks). The Save functions answer false when the file cannot be written.
+PLATFORM_API std::vector<BYTE> ScreenAsBmp();
+PLATFORM_API std::vector<BYTE> ScreenAsPng();
+PLATFORM_API bool SaveScreenBmp(const std::string& path);
+PLATFORM_API bool SaveScreenPng(const std::string& path);
+
+}  // namespace platform::display

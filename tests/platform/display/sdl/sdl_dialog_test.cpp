@@ -1,0 +1,275 @@
+// A modal dialog on the SDL display under a private X server, driven by real X input: clicks
+// and keys end it with the right result, a drag by its band moves the real window.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include <tests/platform/user/window_test_support.h>
+#include "x_session.h"
+
+#include <corvaneui/controls/CBaseMsgDlg.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using sdl_test::RunTool;
+using windowing_test::DialogBuilder;
+
+constexpr INT_PTR kTimedOut = 99;
+constexpr int kBand = 28;  // rows of the title band that drag the dialog
+
+// A dialog like the library's message box: a borderless popup, centred, with OK and Cancel,
+// dragged by its top rows; OK and Cancel end it as the class library's dialogs do.
+INT_PTR BandDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_INITDIALOG) return TRUE;
+    if (msg == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
+        EndDialog(dialog, LOWORD(wParam));
+        return TRUE;
+    }
+    if (msg == WM_NCHITTEST) {
+        RECT r{};
+        GetWindowRect(dialog, &r);
+        const int y = static_cast<SHORT>(HIWORD(lParam));
+        if (y - r.top > kBand) return FALSE;
+        SetWindowLongPtrW(dialog, DWLP_MSGRESULT, HTCAPTION);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+const std::vector<BYTE>& BandDialog() {
+    static const DialogBuilder d = [] {
+        DialogBuilder b(WS_POPUP | DS_CENTER, 0, 0, 186, 95);
+        b.Button(IDOK, L"OK", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 14, 61, 50, 16);
+        b.Button(IDCANCEL, L"Cancel", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 87, 61, 50, 16);
+        return b;
+    }();
+    return d.Bytes();
+}
+
+struct Geometry {
+    bool found = false;
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// This process's visible X window as the X server has it (there is one at a time here).
+Geometry XWindowOfThisProcess() {
+    std::string ids;
+    Geometry g;
+    if (RunTool({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(getpid())}, &ids) !=
+        0)
+        return g;
+    std::string id = ids.substr(0, ids.find('\n'));
+    std::string shell;
+    if (id.empty() || RunTool({"xdotool", "getwindowgeometry", "--shell", id}, &shell) != 0)
+        return g;
+    std::istringstream lines(shell);
+    for (std::string line; std::getline(lines, line);) {
+        const auto eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        const std::string key = line.substr(0, eq);
+        const int value = std::atoi(line.c_str() + eq + 1);
+        if (key == "X") g.x = value;
+        if (key == "Y") g.y = value;
+        if (key == "WIDTH") g.width = value;
+        if (key == "HEIGHT") g.height = value;
+    }
+    g.found = g.width > 0;
+    return g;
+}
+
+bool Matches(const Geometry& g, const RECT& r) {
+    return g.found && g.x == r.left && g.y == r.top && g.width == r.right - r.left &&
+           g.height == r.bottom - r.top;
+}
+
+RECT RectOf(HWND hwnd) {
+    RECT r{};
+    GetWindowRect(hwnd, &r);
+    return r;
+}
+
+POINT Centre(HWND hwnd) {
+    const RECT r = RectOf(hwnd);
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+INT_PTR ShowBandDialog() {
+    const auto& bytes = BandDialog();
+    return DialogBoxFromBytes(nullptr, bytes.data(), bytes.size(), nullptr, BandDialogProc, 0);
+}
+
+// Shows a modal dialog and answers its result.
+using ShowDialog = INT_PTR (*)();
+
+// Runs the dialog modally on the SDL display. `step` is called from the idle hook, once the
+// X window stands where the window system has the dialog, until it answers true (done); the
+// loop waits on the display in between. Ends the dialog with kTimedOut after 15 s.
+INT_PTR RunDialog(ShowDialog show, const std::function<bool(HWND)>& step) {
+    const auto deadline = Clock::now() + std::chrono::seconds(15);
+    bool shown = false, done = false;
+    platform::SetModalIdleHook([&](HWND dialog) {
+        if (Clock::now() > deadline) {
+            EndDialog(dialog, kTimedOut);
+            return;
+        }
+        if (!shown) {
+            platform::display::IdleStep(20);
+            shown = Matches(XWindowOfThisProcess(), RectOf(dialog));
+            return;
+        }
+        if (!done) done = step(dialog);
+        platform::display::IdleStep(100);
+    });
+    const INT_PTR result = show();
+    platform::SetModalIdleHook(nullptr);
+    return result;
+}
+
+struct Subject {
+    const char* name;
+    ShowDialog show;
+};
+
+// Each test runs on a plain dialog of the window system and on the library's message box.
+class SdlDisplayTest : public ::testing::TestWithParam<Subject> {
+protected:
+    static void SetUpTestSuite() {
+        for (const char* tool : {"Xvfb", "xdotool"}) {
+            if (!sdl_test::OnPath(tool)) {
+                Skip() = std::string(tool) + " is not installed: the SDL display is not tested";
+                return;
+            }
+        }
+        Server() = sdl_test::XServer::Start(Skip());
+        if (!Server()) return;
+        setenv("DISPLAY", Server()->Display().c_str(), 1);
+        unsetenv("WAYLAND_DISPLAY");
+    }
+    static void TearDownTestSuite() {
+        platform::display::SelectBackend("headless");
+        Server().reset();
+    }
+    void SetUp() override {
+        if (!Skip().empty()) GTEST_SKIP() << Skip();
+        ASSERT_TRUE(platform::display::SelectBackend("sdl"));
+        ASSERT_STREQ(platform::display::CurrentBackend().Name(), "sdl");
+    }
+    void TearDown() override { platform::SetModalIdleHook(nullptr); }
+
+    static std::string& Skip() {
+        static std::string why;
+        return why;
+    }
+    static std::unique_ptr<sdl_test::XServer>& Server() {
+        static std::unique_ptr<sdl_test::XServer> server;
+        return server;
+    }
+};
+
+struct InputCase {
+    const char* name;
+    // The xdotool arguments, given the dialog.
+    std::function<std::vector<std::string>(HWND)> input;
+    INT_PTR result;
+};
+
+std::vector<std::string> ClickAt(POINT pt) {
+    return {"xdotool", "mousemove", std::to_string(pt.x), std::to_string(pt.y), "click", "1"};
+}
+
+std::vector<std::string> KeyOverPanel(HWND dialog, const char* key) {
+    // The pointer over the panel gives the dialog the keyboard on a server without a window
+    // manager (focus follows the pointer there).
+    const RECT r = RectOf(dialog);
+    return {"xdotool", "mousemove", std::to_string(r.left + 10), std::to_string(r.top + 40),
+            "key",     key};
+}
+
+TEST_P(SdlDisplayTest, RealInputEndsTheDialogWithItsResult) {
+    const InputCase cases[] = {
+        {"click OK", [](HWND d) { return ClickAt(Centre(GetDlgItem(d, IDOK))); }, IDOK},
+        {"click Cancel", [](HWND d) { return ClickAt(Centre(GetDlgItem(d, IDCANCEL))); }, IDCANCEL},
+        {"Enter", [](HWND d) { return KeyOverPanel(d, "Return"); }, IDOK},
+        {"Escape", [](HWND d) { return KeyOverPanel(d, "Escape"); }, IDCANCEL},
+    };
+    for (const InputCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        int ran = -1;
+        const INT_PTR result = RunDialog(GetParam().show, [&](HWND dialog) {
+            if (const char* shot = std::getenv("CORVANE_SDL_SCREENSHOT");
+                shot && *shot && sdl_test::OnPath("import")) {
+                RunTool({"import", "-window", "root", shot});
+            }
+            ran = RunTool(c.input(dialog));
+            return true;
+        });
+        EXPECT_EQ(ran, 0);
+        EXPECT_EQ(result, c.result);
+    }
+}
+
+TEST_P(SdlDisplayTest, DraggingTheBandMovesTheRealWindow) {
+    constexpr int dx = 120, dy = 80;
+    RECT before{}, after{};
+    Geometry xAfter;
+    int stage = 0;
+    const INT_PTR result = RunDialog(GetParam().show, [&](HWND dialog) {
+        if (stage == 0) {
+            before = RectOf(dialog);
+            const int x = before.left + 40, y = before.top + kBand / 2;
+            RunTool({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "mousedown", "1",
+                     "mousemove", std::to_string(x + dx / 3), std::to_string(y + dy / 3),
+                     "mousemove", std::to_string(x + dx), std::to_string(y + dy), "mouseup", "1"});
+            stage = 1;
+            return false;
+        }
+        after = RectOf(dialog);
+        if (after.left != before.left + dx || after.top != before.top + dy) return false;
+        // The window system has it there; wait for the X server to agree.
+        xAfter = XWindowOfThisProcess();
+        if (!Matches(xAfter, after)) return false;
+        EndDialog(dialog, IDOK);
+        return true;
+    });
+    ASSERT_EQ(result, IDOK) << "the dialog did not follow the drag in time";
+    EXPECT_EQ(after.left - before.left, dx);
+    EXPECT_EQ(after.top - before.top, dy);
+    EXPECT_EQ(after.right - after.left, before.right - before.left);
+    EXPECT_TRUE(Matches(xAfter, after));
+}
+
+INT_PTR ShowGameMsg() {
+    return GameMsg(CString(L"欢迎来到游戏大厅"), nullptr);
+}
+
+const Subject kSubjects[] = {
+    {"PlainDialog", ShowBandDialog},
+    {"GameMsg", ShowGameMsg},
+};
+INSTANTIATE_TEST_SUITE_P(Dialogs, SdlDisplayTest, ::testing::ValuesIn(kSubjects),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SdlDisplayStart, AnUnreachableDisplayLeavesTheCurrentBackend) {
+    const char* old = std::getenv("DISPLAY");
+    const std::string saved = old ? old : "";
+    ASSERT_TRUE(platform::display::SelectBackend("headless"));
+    setenv("DISPLAY", ":65000", 1);  // no server there
+    EXPECT_FALSE(platform::display::SelectBackend("sdl"));
+    EXPECT_STREQ(platform::display::CurrentBackend().Name(), "headless");
+    if (old) {
+        setenv("DISPLAY", saved.c_str(), 1);
+    } else {
+        unsetenv("DISPLAY");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+// Clip regions and RectVisible, and blits with hostile coordinates staying inside both bitmaps
+// (the sanitizer build proves nothing outside is touched).
+#include <tests/platform/gdi/gdi_fixture.h>
+
+#include <climits>
+
+namespace gdi_test {
+namespace {
+
+TEST_F(GdiTest, RectVisibleAgainstTheClipBox) {
+    void* bits;
+    Canvas c(MakeDib(32, 100, 100, &bits));
+    ASSERT_EQ(IntersectClipRect(c.dc, 10, 10, 50, 40), SIMPLEREGION);
+    RECT box;
+    EXPECT_EQ(GetClipBox(c.dc, &box), SIMPLEREGION);
+    EXPECT_EQ(box.left, 10);
+    EXPECT_EQ(box.bottom, 40);
+    struct Case {
+        RECT r;
+        BOOL visible;
+    } cases[] = {
+        {{20, 20, 30, 30}, TRUE},   // inside
+        {{0, 0, 11, 11}, TRUE},     // overlaps one pixel
+        {{50, 10, 60, 40}, FALSE},  // touches the exclusive right edge
+        {{10, 40, 50, 60}, FALSE},  // touches the exclusive bottom edge
+        {{0, 0, 10, 10}, FALSE},    // ends where the box starts
+        {{60, 60, 70, 70}, FALSE},  // outside
+        {{30, 30, 20, 20}, TRUE},   // corners given backwards
+        {{INT_MIN, INT_MIN, INT_MAX, INT_MAX}, TRUE},
+    };
+    for (const Case& t : cases) {
+        EXPECT_EQ(RectVisible(c.dc, &t.r), t.visible)
+            << t.r.left << "," << t.r.top << "," << t.r.right << "," << t.r.bottom;
+    }
+}
+
+TEST_F(GdiTest, ClipRegionsLimitDrawing) {
+    void* bits;
+    Canvas c(MakeDib(32, 8, 8, &bits));
+    HRGN region = CreateRectRgn(2, 2, 4, 4);
+    EXPECT_EQ(SelectClipRgn(c.dc, region), SIMPLEREGION);
+    DeleteObject(region);  // the context keeps its own copy
+    EXPECT_TRUE(PatBlt(c.dc, 0, 0, 8, 8, WHITENESS));
+    EXPECT_EQ(c.At(3, 3), RGB(255, 255, 255));
+    EXPECT_EQ(c.At(4, 4), CLR_INVALID);  // GetPixel honours the clip as well
+    EXPECT_EQ(SetPixel(c.dc, 5, 5, RGB(1, 1, 1)), CLR_INVALID);
+    EXPECT_EQ(IntersectClipRect(c.dc, 3, 3, 10, 10), SIMPLEREGION);
+    EXPECT_EQ(IntersectClipRect(c.dc, 7, 7, 9, 9), NULLREGION);
+    EXPECT_EQ(SelectClipRgn(c.dc, nullptr), SIMPLEREGION);
+    EXPECT_EQ(c.At(7, 7), RGB(0, 0, 0));
+    EXPECT_EQ(static_cast<const uint32_t*>(bits)[0], 0u);  // untouched outside the old clip
+}
+
+TEST_F(GdiTest, HostileCoordinatesNeverLeaveTheBitmaps) {
+    struct Case {
+        int x, y, w, h, sx, sy, sw, sh;
+    } cases[] = {
+        {-5, -5, 10, 10, 0, 0, 10, 10},
+        {30, 30, 10, 10, 0, 0, 10, 10},
+        {0, 0, 10, 10, -5, -5, 10, 10},
+        {0, 0, 10, 10, 30, 30, 10, 10},
+        {INT_MIN, INT_MIN, INT_MAX, INT_MAX, 0, 0, INT_MAX, INT_MAX},
+        {INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MIN, INT_MIN, INT_MAX, INT_MAX},
+        {0, 0, INT_MIN, INT_MIN, 0, 0, 16, 16},
+        {0, 0, 16, 16, INT_MAX, INT_MAX, INT_MIN, INT_MIN},
+        {15, 15, -INT_MAX, -INT_MAX, 0, 0, 3, 3},
+        {0, 0, 3, 3, 15, 15, -INT_MAX, 1},
+        {-1, -1, 1 << 30, 1 << 30, -1, -1, 7, 7},
+    };
+    for (int bpp : {1, 4, 8, 16, 24, 32}) {
+        for (auto path : {platform::BlitPath::kFast, platform::BlitPath::kReference}) {
+            platform::SetBlitPathForTesting(path);
+            void* bits;
+            Canvas dst(MakeDib(bpp, 16, 16, &bits));
+            Canvas src(MakeDib(32, 16, 16, &bits));
+            for (const Case& t : cases) {
+                BitBlt(dst.dc, t.x, t.y, t.w, t.h, src.dc, t.sx, t.sy, SRCINVERT);
+                for (int mode : {BLACKONWHITE, COLORONCOLOR}) {
+                    SetStretchBltMode(dst.dc, mode);
+                    StretchBlt(dst.dc, t.x, t.y, t.w, t.h, src.dc, t.sx, t.sy, t.sw, t.sh, SRCCOPY);
+                }
+                TransparentBlt(dst.dc, t.x, t.y, t.w, t.h, src.dc, t.sx, t.sy, t.sw, t.sh, 0);
+                PatBlt(dst.dc, t.x, t.y, t.w, t.h, DSTINVERT);
+            }
+        }
+    }
+    SUCCEED();  // what this shows is that nothing above read or wrote out of bounds
+}
+
+TEST_F(GdiTest, PartlyOutsideSourceLeavesTheRestOfTheDestination) {
+    void* bits;
+    Canvas src(MakeDib(32, 4, 4, &bits));
+    PatBlt(src.dc, 0, 0, 4, 4, WHITENESS);
+    Canvas dst(MakeDib(32, 4, 4, &bits));
+    ASSERT_TRUE(BitBlt(dst.dc, 0, 0, 4, 4, src.dc, 2, 2, SRCCOPY));
+    EXPECT_EQ(dst.At(1, 1), RGB(255, 255, 255));
+    EXPECT_EQ(dst.At(2, 2), RGB(0, 0, 0));
+}
+
+}  // namespace
+}  // namespace gdi_test

@@ -1,0 +1,125 @@
+// DIB sections, GetDIBits / SetDIBits, colour tables and GetObjectW.
+#include <tests/platform/gdi/gdi_fixture.h>
+
+namespace gdi_test {
+namespace {
+
+TEST_F(GdiTest, DibSectionDescribesItselfAndOrientsRows) {
+    for (int height : {3, -3}) {
+        void* bits = nullptr;
+        Info info = DibInfo(24, 5, height);
+        HBITMAP b = CreateDIBSection(nullptr, info.get(), DIB_RGB_COLORS, &bits, nullptr, 0);
+        ASSERT_NE(b, nullptr);
+        DIBSECTION ds{};
+        EXPECT_EQ(GetObjectW(b, sizeof ds, &ds), static_cast<int>(sizeof ds));
+        EXPECT_EQ(ds.dsBm.bmBits, bits);
+        EXPECT_EQ(ds.dsBm.bmWidthBytes, 16);  // 15 bytes padded to 4
+        EXPECT_EQ(ds.dsBm.bmHeight, 3);
+        EXPECT_EQ(ds.dsBmih.biHeight, height);
+        {
+            Canvas c(b);
+            SetPixel(c.dc, 0, 0, RGB(1, 2, 3));  // top-left
+            const BYTE* first = static_cast<BYTE*>(bits) + (height > 0 ? 2 * 16 : 0);
+            EXPECT_EQ(first[0], 3);  // blue first
+            EXPECT_EQ(first[2], 1);
+            c.bitmap = nullptr;
+            SelectObject(c.dc, c.previous);
+            BITMAP bm{};
+            EXPECT_EQ(GetObjectW(b, sizeof bm, &bm), static_cast<int>(sizeof bm));
+            EXPECT_EQ(bm.bmBitsPixel, 24);
+        }
+        EXPECT_TRUE(DeleteObject(b));
+    }
+    Info bad = DibInfo(7, 5, 5);
+    void* bits = reinterpret_cast<void*>(1);
+    EXPECT_EQ(CreateDIBSection(nullptr, bad.get(), DIB_RGB_COLORS, &bits, nullptr, 0), nullptr);
+    EXPECT_EQ(bits, nullptr);
+}
+
+TEST_F(GdiTest, GetDIBitsQueryAndRoundTrip) {
+    HDC screen = GetDC(nullptr);
+    HBITMAP ddb = CreateCompatibleBitmap(screen, 3, 2);
+    {
+        HDC mem = CreateCompatibleDC(screen);
+        HGDIOBJ old = SelectObject(mem, ddb);
+        SetPixel(mem, 0, 0, RGB(10, 20, 30));
+        SetPixel(mem, 2, 1, RGB(200, 100, 50));
+        SelectObject(mem, old);
+        DeleteDC(mem);
+    }
+    Info info{};
+    info.header.biSize = sizeof(BITMAPINFOHEADER);
+    ASSERT_NE(GetDIBits(screen, ddb, 0, 0, nullptr, info.get(), DIB_RGB_COLORS), 0);
+    EXPECT_EQ(info.header.biWidth, 3);
+    EXPECT_EQ(info.header.biHeight, 2);
+    EXPECT_EQ(info.header.biBitCount, 32);
+
+    // Read as a bottom-up 24-bit image: rows of 12 bytes, the bottom row first.
+    Info as24 = DibInfo(24, 3, 2);
+    std::vector<BYTE> pixels(24, 0xEE);
+    ASSERT_EQ(GetDIBits(screen, ddb, 0, 2, pixels.data(), as24.get(), DIB_RGB_COLORS), 2);
+    EXPECT_EQ(pixels[12 + 0], 30);  // top-left, in the second stored row
+    EXPECT_EQ(pixels[12 + 2], 10);
+    EXPECT_EQ(pixels[6 + 0], 50);  // bottom-right, in the first stored row
+    EXPECT_EQ(pixels[9], 0);       // padding written as zero
+
+    // And back: SetDIBits into a fresh bitmap gives the same pixels.
+    HBITMAP copy = CreateCompatibleBitmap(screen, 3, 2);
+    ASSERT_EQ(SetDIBits(screen, copy, 0, 2, pixels.data(), as24.get(), DIB_RGB_COLORS), 2);
+    EXPECT_EQ(PixelsOf(copy), PixelsOf(ddb));
+    ReleaseDC(nullptr, screen);
+    DeleteObject(ddb);
+    DeleteObject(copy);
+}
+
+TEST_F(GdiTest, GetDIBitsAtEightBitsUsesTheSystemTableUnderTheDefaultPalette) {
+    HDC screen = GetDC(nullptr);
+    HBITMAP ddb = CreateCompatibleBitmap(screen, 4, 1);
+    Info as8 = DibInfo(8, 4, 1, false);
+    std::vector<BYTE> px(4);
+    ASSERT_EQ(GetDIBits(screen, ddb, 0, 1, px.data(), as8.get(), DIB_RGB_COLORS), 1);
+    PALETTEENTRY first{};
+    GetPaletteEntries(static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), 0, 1, &first);
+    EXPECT_EQ(as8.colours[0].rgbRed, first.peRed);
+    EXPECT_EQ(as8.colours[255].rgbRed, 255);
+    EXPECT_EQ(px[0], 0);  // black is entry 0
+    ReleaseDC(nullptr, screen);
+    DeleteObject(ddb);
+}
+
+TEST_F(GdiTest, DibColourTableRoundTripRecolours) {
+    void* bits;
+    Canvas c(MakeDib(4, 2, 1, &bits));
+    static_cast<BYTE*>(bits)[0] = 0x3C;  // pixels 3 and 12
+    const RGBQUAD entries[2] = {{1, 2, 3, 9}, {4, 5, 6, 9}};
+    EXPECT_EQ(SetDIBColorTable(c.dc, 14, 5, entries), 2u);  // clipped to the table's end
+    EXPECT_EQ(SetDIBColorTable(c.dc, 3, 1, entries), 1u);
+    RGBQUAD back[2]{};
+    EXPECT_EQ(GetDIBColorTable(c.dc, 14, 2, back), 2u);
+    EXPECT_EQ(back[1].rgbRed, 6);
+    EXPECT_EQ(back[1].rgbReserved, 0);
+    EXPECT_EQ(c.At(0, 0), RGB(3, 2, 1));
+    HDC plain = CreateCompatibleDC(nullptr);  // holds no DIB section
+    EXPECT_EQ(GetDIBColorTable(plain, 0, 1, back), 0u);
+    DeleteDC(plain);
+}
+
+TEST_F(GdiTest, MonochromeBitmapsFromRows) {
+    const BYTE rows[4] = {0x80, 0, 0x40, 0};  // word-aligned rows: (0,0) and (1,1) white
+    HBITMAP b = CreateBitmap(2, 2, 1, 1, rows);
+    BITMAP bm{};
+    ASSERT_EQ(GetObjectW(b, sizeof bm, &bm), static_cast<int>(sizeof bm));
+    EXPECT_EQ(bm.bmBitsPixel, 1);
+    EXPECT_EQ(bm.bmWidthBytes, 2);
+    EXPECT_EQ(bm.bmBits, nullptr);
+    Canvas c(b);
+    EXPECT_EQ(c.At(0, 0), RGB(255, 255, 255));
+    EXPECT_EQ(c.At(1, 0), RGB(0, 0, 0));
+    EXPECT_EQ(c.At(1, 1), RGB(255, 255, 255));
+    EXPECT_EQ(CreateBitmap(0, 2, 1, 1, nullptr), nullptr);
+    EXPECT_EQ(CreateBitmap(2, 2, 1, 3, nullptr), nullptr);
+    EXPECT_EQ(CreateBitmap(1 << 20, 1 << 20, 1, 32, nullptr), nullptr);  // too large
+}
+
+}  // namespace
+}  // namespace gdi_test

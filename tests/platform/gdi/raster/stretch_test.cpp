@@ -1,0 +1,121 @@
+// StretchBlt in each stretch mode, growing, shrinking and mirroring; TransparentBlt keying.
+#include <tests/platform/gdi/gdi_fixture.h>
+
+namespace gdi_test {
+namespace {
+
+// A 4x1 row of colours in a 32-bit DIB.
+std::unique_ptr<Canvas> Row32(std::initializer_list<COLORREF> colours) {
+    void* bits;
+    auto c = std::make_unique<Canvas>(MakeDib(32, static_cast<int>(colours.size()), 1, &bits));
+    int x = 0;
+    for (COLORREF col : colours) SetPixel(c->dc, x++, 0, col);
+    return c;
+}
+
+struct ShrinkCase {
+    int mode;
+    COLORREF first, second;  // the two destination pixels
+};
+
+TEST_F(GdiTest, ShrinkingCombinesThePixelsByMode) {
+    const COLORREF a = RGB(0xF0, 0x0F, 0x33), b = RGB(0x3C, 0xFF, 0x00);
+    const COLORREF c = RGB(0x01, 0x02, 0x04), d = RGB(0x80, 0x40, 0x20);
+    const ShrinkCase cases[] = {
+        {BLACKONWHITE, a & b, c & d},
+        {WHITEONBLACK, a | b, c | d},
+        {COLORONCOLOR, b, d},  // the pixel under each centre
+        {HALFTONE, b, d},
+    };
+    auto src = Row32({a, b, c, d});
+    for (const ShrinkCase& t : cases) {
+        SCOPED_TRACE(t.mode);
+        for (auto path : {platform::BlitPath::kFast, platform::BlitPath::kReference}) {
+            platform::SetBlitPathForTesting(path);
+            auto dst = Row32({0, 0});
+            SetStretchBltMode(dst->dc, t.mode);
+            ASSERT_TRUE(StretchBlt(dst->dc, 0, 0, 2, 1, src->dc, 0, 0, 4, 1, SRCCOPY));
+            EXPECT_EQ(dst->At(0, 0), t.first);
+            EXPECT_EQ(dst->At(1, 0), t.second);
+        }
+    }
+}
+
+TEST_F(GdiTest, GrowingRepeatsEachPixelInEveryMode) {
+    auto src = Row32({RGB(1, 0, 0), RGB(2, 0, 0)});
+    for (int mode : {BLACKONWHITE, WHITEONBLACK, COLORONCOLOR}) {
+        void* bits;
+        Canvas dst(MakeDib(32, 6, 3, &bits));
+        SetStretchBltMode(dst.dc, mode);
+        ASSERT_TRUE(StretchBlt(dst.dc, 0, 0, 6, 3, src->dc, 0, 0, 2, 1, SRCCOPY));
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 6; ++x) EXPECT_EQ(dst.At(x, y), RGB(x < 3 ? 1 : 2, 0, 0));
+    }
+}
+
+TEST_F(GdiTest, NegativeExtentsMirror) {
+    auto src = Row32({RGB(1, 0, 0), RGB(2, 0, 0), RGB(3, 0, 0)});
+    auto dst = Row32({0, 0, 0});
+    SetStretchBltMode(dst->dc, COLORONCOLOR);
+    // Covers x = 0..2, right to left.
+    ASSERT_TRUE(StretchBlt(dst->dc, 2, 0, -3, 1, src->dc, 0, 0, 3, 1, SRCCOPY));
+    EXPECT_EQ(dst->At(0, 0), RGB(3, 0, 0));
+    EXPECT_EQ(dst->At(2, 0), RGB(1, 0, 0));
+}
+
+TEST_F(GdiTest, DefaultModeIsBlackOnWhite) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    EXPECT_EQ(GetStretchBltMode(dc), BLACKONWHITE);
+    EXPECT_EQ(SetStretchBltMode(dc, COLORONCOLOR), BLACKONWHITE);
+    EXPECT_EQ(SetStretchBltMode(dc, 99), 0);
+    EXPECT_EQ(GetStretchBltMode(dc), COLORONCOLOR);
+    DeleteDC(dc);
+}
+
+TEST_F(GdiTest, TransparentBltSkipsExactlyTheKey) {
+    const COLORREF key = RGB(255, 0, 255);
+    for (int bpp : {16, 24, 32}) {
+        SCOPED_TRACE(bpp);
+        void* bits;
+        Canvas src(MakeDib(bpp, 3, 1, &bits));
+        SetPixel(src.dc, 0, 0, key);
+        // One level off the key; at 16 bits the level is the format's own step.
+        SetPixel(src.dc, 1, 0, bpp == 16 ? RGB(247, 0, 255) : RGB(254, 0, 255));
+        SetPixel(src.dc, 2, 0, RGB(0, 0, 0));
+        Canvas dst(MakeDib(32, 3, 1, &bits));
+        for (int x = 0; x < 3; ++x) SetPixel(dst.dc, x, 0, RGB(9, 9, 9));
+        ASSERT_TRUE(TransparentBlt(dst.dc, 0, 0, 3, 1, src.dc, 0, 0, 3, 1, key));
+        EXPECT_EQ(dst.At(0, 0), RGB(9, 9, 9));
+        EXPECT_NE(dst.At(1, 0), RGB(9, 9, 9));
+        EXPECT_EQ(dst.At(2, 0), RGB(0, 0, 0));
+    }
+}
+
+TEST_F(GdiTest, TransparentBltStretchesAndRejectsBadSizes) {
+    const COLORREF key = RGB(0, 255, 0);
+    auto src = Row32({key, RGB(5, 5, 5)});
+    auto dst = Row32({RGB(1, 1, 1), RGB(1, 1, 1), RGB(1, 1, 1), RGB(1, 1, 1)});
+    SetStretchBltMode(dst->dc, BLACKONWHITE);  // ignored: keyed copies stretch as COLORONCOLOR
+    ASSERT_TRUE(TransparentBlt(dst->dc, 0, 0, 4, 1, src->dc, 0, 0, 2, 1, key));
+    EXPECT_EQ(dst->At(1, 0), RGB(1, 1, 1));
+    EXPECT_EQ(dst->At(2, 0), RGB(5, 5, 5));
+    EXPECT_FALSE(TransparentBlt(dst->dc, 0, 0, -4, 1, src->dc, 0, 0, 2, 1, key));
+    EXPECT_FALSE(TransparentBlt(dst->dc, 0, 0, 4, 1, src->dc, 0, 0, 0, 1, key));
+}
+
+TEST_F(GdiTest, TransparentBltKeysIndexedSourcesByTableColour) {
+    void* bits;
+    Canvas src(MakeDib(8, 2, 1, &bits));
+    static_cast<BYTE*>(bits)[0] = 7;
+    static_cast<BYTE*>(bits)[1] = 8;
+    RGBQUAD entry;
+    GetDIBColorTable(src.dc, 7, 1, &entry);
+    const COLORREF key = RGB(entry.rgbRed, entry.rgbGreen, entry.rgbBlue);
+    auto dst = Row32({RGB(1, 1, 1), RGB(1, 1, 1)});
+    ASSERT_TRUE(TransparentBlt(dst->dc, 0, 0, 2, 1, src.dc, 0, 0, 2, 1, key));
+    EXPECT_EQ(dst->At(0, 0), RGB(1, 1, 1));
+    EXPECT_NE(dst->At(1, 0), RGB(1, 1, 1));
+}
+
+}  // namespace
+}  // namespace gdi_test

@@ -1,0 +1,205 @@
+// Which face and size a logical font becomes, its metrics, and fonts as GDI objects.
+#include "text_fixture.h"
+
+#include <platform/afx/afx_gdi.h>
+#include <platform/gdi/text/font_testing.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <string>
+
+namespace text_test {
+namespace {
+
+bool EndsWith(const std::string& s, const std::string& end) {
+    return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+std::string FileName(const std::string& path) {
+    return path.substr(path.find_last_of('/') + 1);
+}
+
+TEST(Font, OurConfigurationIsInUse) {
+    EXPECT_TRUE(EndsWith(platform::GetFontConfigFileForTesting(), "/corvane-fonts.conf"))
+        << platform::GetFontConfigFileForTesting();
+}
+
+TEST(Font, FaceNamesChooseTheirFiles) {
+    struct Case {
+        const wchar_t* face;
+        int height;
+        const char* family;  // expected family, "" when only the file is checked
+        bool cjk;            // uming.ttc, else DejaVuSans*.ttf
+    } cases[] = {
+        {L"宋体", 12, "AR PL UMing CN", true},
+        {L"宋体", -16, "AR PL UMing CN", true},
+        {L"SimSun", 12, "AR PL UMing CN", true},
+        {L"simsun", -12, "AR PL UMing CN", true},  // names match without regard to case
+        {L"MS Sans Serif", -11, "DejaVu Sans", false},
+        {L"No Such Face Anywhere", -11, "", false},  // unknown faces fall back to sans
+        {L"", 0, "", false},
+    };
+    Canvas c(4, 4);
+    for (const Case& t : cases) {
+        ScopedFont font(c.dc, t.height, t.face);
+        platform::FontSourceForTesting source;
+        ASSERT_TRUE(platform::GetFontSourceForTesting(c.dc, &source));
+        const std::string name = FileName(source.file);
+        if (t.cjk) {
+            EXPECT_EQ(name, "uming.ttc") << source.file;
+        } else {
+            EXPECT_TRUE(name.rfind("DejaVuSans", 0) == 0 && EndsWith(name, ".ttf")) << source.file;
+        }
+        if (*t.family) {
+            EXPECT_EQ(source.family, t.family) << source.file;
+        }
+    }
+}
+
+TEST(Font, AContextStartsWithTheDefaultGuiFont) {
+    Canvas c(4, 4);
+    EXPECT_EQ(GetCurrentObject(c.dc, OBJ_FONT), GetStockObject(DEFAULT_GUI_FONT));
+    wchar_t face[LF_FACESIZE];
+    EXPECT_EQ(GetTextFaceW(c.dc, LF_FACESIZE, face), 13);
+    EXPECT_STREQ(face, L"MS Sans Serif");
+    TEXTMETRICW tm{};
+    ASSERT_TRUE(GetTextMetricsW(c.dc, &tm));
+    EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, 11);  // 8 points at 96 dpi
+}
+
+// The glyph of 宋 drawn at height 12 is, pixel for pixel, the 12-pixel strike's bitmap, and
+// advances the strike's advance.
+TEST(Font, SongTiTwelveDrawsFromTheTwelvePixelStrike) {
+    Canvas c(40, 30);
+    ScopedFont font(c.dc, 12, L"宋体");
+    platform::FontSourceForTesting source;
+    ASSERT_TRUE(platform::GetFontSourceForTesting(c.dc, &source));
+    EXPECT_EQ(source.strikeSize, 12);
+
+    FT_Library library;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    FT_Face face;
+    ASSERT_EQ(FT_New_Face(library, source.file.c_str(), source.faceIndex, &face), 0);
+    int strike = -1;
+    for (int i = 0; i < face->num_fixed_sizes; ++i) {
+        if (face->available_sizes[i].y_ppem == 12 * 64) strike = i;
+    }
+    ASSERT_GE(strike, 0) << "the face has no 12-pixel strike";
+    ASSERT_EQ(FT_Select_Size(face, strike), 0);
+    ASSERT_EQ(FT_Load_Char(face, 0x5B8B, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO), 0);
+    const FT_GlyphSlot g = face->glyph;
+    ASSERT_EQ(g->format, FT_GLYPH_FORMAT_BITMAP);  // from the strike, not the outline
+
+    EXPECT_EQ(Extent(c.dc, L"宋").cx, g->advance.x >> 6);
+    TEXTMETRICW tm{};
+    ASSERT_TRUE(GetTextMetricsW(c.dc, &tm));
+    SetBkMode(c.dc, TRANSPARENT);
+    const int x0 = 5, y0 = 5;
+    ASSERT_TRUE(TextOutW(c.dc, x0, y0, L"宋", 1));
+    int mismatches = 0, inked = 0;
+    for (int y = 0; y < c.height; ++y) {
+        for (int x = 0; x < c.width; ++x) {
+            const int bx = x - x0 - g->bitmap_left, by = y - (y0 + tm.tmAscent - g->bitmap_top);
+            bool on = false;
+            if (bx >= 0 && by >= 0 && bx < static_cast<int>(g->bitmap.width) &&
+                by < static_cast<int>(g->bitmap.rows)) {
+                on = g->bitmap.buffer[by * g->bitmap.pitch + (bx >> 3)] & (0x80 >> (bx & 7));
+            }
+            inked += on;
+            mismatches += on != (c.At(x, y) == 0);
+        }
+    }
+    EXPECT_GT(inked, 10);
+    EXPECT_EQ(mismatches, 0);
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+}
+
+TEST(Font, HeightsAreCharacterOrCellHeights) {
+    Canvas c(4, 4);
+    TEXTMETRICW tm{}, fallback{};
+    {
+        ScopedFont font(c.dc, -20, L"MS Sans Serif");
+        ASSERT_TRUE(GetTextMetricsW(c.dc, &tm));
+        EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, 20);  // negative: the character height
+        EXPECT_EQ(tm.tmAscent + tm.tmDescent, tm.tmHeight);
+        EXPECT_GT(tm.tmAveCharWidth, 0);
+        EXPECT_GE(tm.tmMaxCharWidth, tm.tmAveCharWidth);
+        EXPECT_GE(tm.tmExternalLeading, 0);
+    }
+    for (int cell : {14, 20, 33}) {
+        ScopedFont font(c.dc, cell, L"MS Sans Serif");
+        ASSERT_TRUE(GetTextMetricsW(c.dc, &tm));
+        EXPECT_NEAR(tm.tmHeight, cell, 1) << cell;  // positive: the cell height
+    }
+    {
+        ScopedFont font(c.dc, 0, L"MS Sans Serif");
+        ASSERT_TRUE(GetTextMetricsW(c.dc, &tm));
+    }
+    SelectObject(c.dc, GetStockObject(DEFAULT_GUI_FONT));
+    ASSERT_TRUE(GetTextMetricsW(c.dc, &fallback));
+    EXPECT_EQ(tm.tmHeight, fallback.tmHeight);  // 0: the default height
+    EXPECT_FALSE(GetTextMetricsW(nullptr, &tm));
+    EXPECT_FALSE(GetTextMetricsW(c.dc, nullptr));
+}
+
+TEST(Font, FontsAreGdiObjects) {
+    Canvas c(4, 4);
+    HFONT font = CreateFontW(-13, 0, 0, 0, FW_BOLD, 1, 0, 0, GB2312_CHARSET, 0, 0, 0, 0,
+                             L"A face name longer than the thirty-one characters a LOGFONT holds");
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(GetObjectType(font), static_cast<DWORD>(OBJ_FONT));
+    LOGFONTW lf{};
+    EXPECT_EQ(GetObjectW(font, sizeof lf, &lf), static_cast<int>(sizeof lf));
+    EXPECT_EQ(lf.lfHeight, -13);
+    EXPECT_EQ(lf.lfWeight, FW_BOLD);
+    EXPECT_EQ(lf.lfItalic, 1);
+    EXPECT_EQ(lf.lfCharSet, GB2312_CHARSET);
+    EXPECT_EQ(std::wcslen(lf.lfFaceName), static_cast<size_t>(LF_FACESIZE - 1));
+
+    HGDIOBJ previous = SelectObject(c.dc, font);
+    EXPECT_EQ(previous, GetStockObject(DEFAULT_GUI_FONT));
+    EXPECT_EQ(GetCurrentObject(c.dc, OBJ_FONT), font);
+    EXPECT_FALSE(DeleteObject(font));  // selected: refused, still usable
+    EXPECT_EQ(SelectObject(c.dc, previous), font);
+    EXPECT_TRUE(DeleteObject(font));
+    EXPECT_EQ(GetObjectType(font), 0u);
+
+    for (int stock : {DEFAULT_GUI_FONT, SYSTEM_FONT, ANSI_VAR_FONT, ANSI_FIXED_FONT}) {
+        HGDIOBJ s = GetStockObject(stock);
+        EXPECT_EQ(GetObjectType(s), static_cast<DWORD>(OBJ_FONT)) << stock;
+        EXPECT_TRUE(DeleteObject(s));
+        EXPECT_EQ(GetObjectType(s), static_cast<DWORD>(OBJ_FONT)) << stock;
+    }
+    EXPECT_EQ(CreateFontIndirectW(nullptr), nullptr);
+}
+
+TEST(Font, ClassLibraryFonts) {
+    CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    CFont point;
+    ASSERT_TRUE(point.CreatePointFont(80, L"MS Sans Serif", &dc));
+    LOGFONTW lf{};
+    ASSERT_TRUE(point.GetLogFont(&lf));
+    EXPECT_EQ(lf.lfHeight, -11);
+    CFont* old = dc.SelectObject(&point);
+    ASSERT_NE(old, nullptr);
+    EXPECT_EQ(old->m_hObject, GetStockObject(DEFAULT_GUI_FONT));
+    EXPECT_EQ(dc.GetCurrentFont(), &point);
+    const CSize size = dc.GetTextExtent(CString(L"确  定"));
+    EXPECT_GT(size.cx, 0);
+    EXPECT_GT(size.cy, 0);
+    EXPECT_EQ(dc.SelectObject(old), &point);
+
+    CFont created;
+    ASSERT_TRUE(
+        created.CreateFont(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"宋体"));
+    dc.SelectObject(&created);
+    RECT r{0, 0, 0, 0};
+    EXPECT_EQ(dc.DrawText(CString(L"你好"), &r, DT_CALCRECT | DT_SINGLELINE | DT_CENTER),
+              dc.GetTextExtent(CString(L"你好")).cy);
+    dc.SelectObject(old);
+}
+
+}  // namespace
+}  // namespace text_test
