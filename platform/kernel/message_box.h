@@ -29,7 +29,6 @@
 #define MB_SYSTEMMODAL 0x00001000u
 #define MB_TASKMODAL 0x00002000u
 
-
 // Shows `text` with `caption` (null: the system's default caption) and the buttons of `type`;
 // returns the id of the button pressed. Null `text` shows an empty box.
 PLATFORM_API int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
