@@ -1,44 +1,19 @@
-// The SDL2 backend: start-up, the mirror of the top-level windows and their pixels.
+// The SDL2 backend: start-up, the mirror of the top-level windows and their pixels, waiting.
 #include <platform/display/sdl/internal/sdl_backend.h>
 
 #include <SDL.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <vector>
 
+#include <platform/base/utf8.h>
 #include <platform/gdi/objects/colour.h>
 #include <platform/gdi/objects/screen.h>
 #include <platform/user/display/display.h>
-#include <platform/user/windows/internal/window_state.h>
 
 namespace platform::display {
 namespace {
-
-std::string Utf8(const std::wstring& text) {
-    std::string out;
-    for (wchar_t wc : text) {
-        auto c = static_cast<char32_t>(wc);
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
 
 int Width(const RECT& r) {
     return r.right - r.left;
@@ -93,7 +68,7 @@ void CopyScreen(SDL_Window* window, const RECT& rect, const ScreenSurface& scree
     SDL_UnlockSurface(target);
 }
 
-bool Set(const char* variable) {
+bool IsSet(const char* variable) {
     const char* value = std::getenv(variable);
     return value && *value;
 }
@@ -102,10 +77,10 @@ bool Set(const char* variable) {
 // its offscreen driver, which shows nothing; a driver forced with SDL_VIDEODRIVER is taken as
 // it is.
 bool StartVideo() {
-    const bool forced = Set("SDL_VIDEODRIVER");
+    const bool forced = IsSet("SDL_VIDEODRIVER");
     if (!forced) {
-        if (!Set("WAYLAND_DISPLAY") && !Set("DISPLAY")) return false;
-        if (!Set("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        if (!IsSet("WAYLAND_DISPLAY") && !IsSet("DISPLAY")) return false;
+        if (!IsSet("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -133,75 +108,73 @@ std::unique_ptr<Backend> SdlBackend::Create() {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (!StartVideo()) return nullptr;
-    // Centring and default positions then refer to the real desktop.
-    SDL_DisplayMode mode{};
-    const ScreenSurface screen = GetScreenSurface();
-    if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0 && mode.h > 0 &&
-        (mode.w != screen.width || mode.h != screen.height)) {
-        ResizeScreen(mode.w, mode.h);
+    const Uint32 wake = SDL_RegisterEvents(1);
+    if (wake == static_cast<Uint32>(-1)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
     }
-    return std::unique_ptr<Backend>(new SdlBackend);
+    return std::unique_ptr<Backend>(new SdlBackend(wake));
 }
 
 SdlBackend::~SdlBackend() {
-    for (auto& [hwnd, shown] : m_windows) SDL_DestroyWindow(shown.window);
+    for (auto& [hwnd, mirror] : m_windows) SDL_DestroyWindow(mirror.window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     // Only SDL_Quit lets go of what SDL's start-up set up besides video (its D-Bus link).
     if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
-void SdlBackend::Show(Shown& shown, const RECT& rect, const std::wstring& title,
-                      const ScreenSurface& screen) {
-    if (!shown.window) {
-        shown.window = SDL_CreateWindow(Utf8(title).c_str(), rect.left, rect.top, Width(rect),
-                                        Height(rect), SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
-        if (!shown.window) return;
-        shown.rect = rect;
-        shown.title = title;
-    }
-    if (rect.left != shown.rect.left || rect.top != shown.rect.top) {
-        SDL_SetWindowPosition(shown.window, rect.left, rect.top);
-    }
-    if (Width(rect) != Width(shown.rect) || Height(rect) != Height(shown.rect)) {
-        SDL_SetWindowSize(shown.window, Width(rect), Height(rect));
-    }
-    if (title != shown.title) SDL_SetWindowTitle(shown.window, Utf8(title).c_str());
-    shown.rect = rect;
-    shown.title = title;
-    if (!shown.visible) {
-        SDL_ShowWindow(shown.window);
-        shown.visible = true;
-    }
-    CopyScreen(shown.window, rect, screen);
-    SDL_UpdateWindowSurface(shown.window);
+SIZE SdlBackend::DesktopSize() const {
+    SDL_DisplayMode mode{};
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0 || mode.w <= 0 || mode.h <= 0) return SIZE{0, 0};
+    return SIZE{mode.w, mode.h};
 }
 
-void SdlBackend::Present(const ScreenSurface& screen) {
-    std::vector<HWND> tops;
-    {
-        std::lock_guard lock(platform::user::Lock());
-        tops = platform::user::TopLevelWindows();
+void SdlBackend::Show(Mirror& mirror, const ShownWindow& shown, const ScreenSurface& screen) {
+    const RECT& rect = shown.rect;
+    if (!mirror.window) {
+        mirror.window =
+            SDL_CreateWindow(platform::ToUtf8(shown.title).c_str(), rect.left, rect.top,
+                             Width(rect), Height(rect), SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+        if (!mirror.window) return;
+        mirror.rect = rect;
+        mirror.title = shown.title;
     }
-    std::unordered_map<HWND, Shown> kept;
+    if (rect.left != mirror.rect.left || rect.top != mirror.rect.top) {
+        SDL_SetWindowPosition(mirror.window, rect.left, rect.top);
+    }
+    if (Width(rect) != Width(mirror.rect) || Height(rect) != Height(mirror.rect)) {
+        SDL_SetWindowSize(mirror.window, Width(rect), Height(rect));
+    }
+    if (shown.title != mirror.title)
+        SDL_SetWindowTitle(mirror.window, platform::ToUtf8(shown.title).c_str());
+    mirror.rect = rect;
+    mirror.title = shown.title;
+    if (!mirror.visible) {
+        SDL_ShowWindow(mirror.window);
+        mirror.visible = true;
+    }
+    CopyScreen(mirror.window, rect, screen);
+    SDL_UpdateWindowSurface(mirror.window);
+}
+
+void SdlBackend::Present(const ScreenSurface& screen, const std::vector<ShownWindow>& windows) {
+    std::unordered_map<HWND, Mirror> kept;
     HWND topmost = nullptr;
     // Bottom up, so that windows shown in one pass stack as the window system has them.
-    for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
-        const platform::user::Window* w = platform::user::Find(*it);
-        if (!w) continue;
-        const RECT rect = platform::user::ScreenRect(*w);
-        Shown shown;
-        if (auto found = m_windows.find(*it); found != m_windows.end()) {
-            shown = found->second;
+    for (const ShownWindow& shown : windows) {
+        Mirror mirror;
+        if (auto found = m_windows.find(shown.hwnd); found != m_windows.end()) {
+            mirror = found->second;
             m_windows.erase(found);
         }
-        if ((w->style & WS_VISIBLE) && Width(rect) > 0 && Height(rect) > 0) {
-            Show(shown, rect, w->text, screen);
-            if (shown.window) topmost = *it;
-        } else if (shown.visible) {
-            SDL_HideWindow(shown.window);
-            shown.visible = false;
+        if (shown.visible) {
+            Show(mirror, shown, screen);
+            if (mirror.window) topmost = shown.hwnd;
+        } else if (mirror.visible) {
+            SDL_HideWindow(mirror.window);
+            mirror.visible = false;
         }
-        if (shown.window) kept.emplace(*it, shown);
+        if (mirror.window) kept.emplace(shown.hwnd, mirror);
     }
     for (auto& [hwnd, gone] : m_windows) SDL_DestroyWindow(gone.window);
     m_windows = std::move(kept);
@@ -210,8 +183,8 @@ void SdlBackend::Present(const ScreenSurface& screen) {
 }
 
 HWND SdlBackend::WindowOf(unsigned windowId) const {
-    for (const auto& [hwnd, shown] : m_windows) {
-        if (SDL_GetWindowID(shown.window) == windowId) return hwnd;
+    for (const auto& [hwnd, mirror] : m_windows) {
+        if (SDL_GetWindowID(mirror.window) == windowId) return hwnd;
     }
     return nullptr;
 }
@@ -230,6 +203,13 @@ bool SdlBackend::WaitForEvents(DWORD timeoutMs) {
     Handle(event);
     PumpEvents();
     return true;
+}
+
+void SdlBackend::Wake() {
+    // SDL's event queue may be pushed to from any thread.
+    SDL_Event event{};
+    event.type = m_wakeEvent;
+    SDL_PushEvent(&event);
 }
 
 }  // namespace platform::display

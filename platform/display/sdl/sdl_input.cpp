@@ -2,6 +2,7 @@
 // closing and exposure.
 #include <SDL.h>
 
+#include <platform/base/utf8.h>
 #include <platform/display/sdl/internal/sdl_backend.h>
 #include <platform/user/display/display.h>
 #include <platform/user/windows/input.h>
@@ -33,35 +34,6 @@ POINT OnDesktop() {
     int x = 0, y = 0;
     SDL_GetGlobalMouseState(&x, &y);
     return POINT{x, y};
-}
-
-// Decodes UTF-8 text, calling `emit` for each code point; bad bytes become U+FFFD.
-template <typename Emit>
-void ForEachCodePoint(const char* text, Emit emit) {
-    const auto* p = reinterpret_cast<const unsigned char*>(text);
-    while (*p) {
-        char32_t c = *p;
-        int more = c < 0x80           ? 0
-                   : (c >> 5) == 0x6  ? 1
-                   : (c >> 4) == 0xE  ? 2
-                   : (c >> 3) == 0x1E ? 3
-                                      : -1;
-        ++p;
-        if (more < 0) {
-            emit(U'\xFFFD');
-            continue;
-        }
-        c &= more == 0 ? 0x7F : (0x3F >> more);
-        bool ok = true;
-        for (int i = 0; i < more; ++i, ++p) {
-            if ((*p & 0xC0) != 0x80) {
-                ok = false;
-                break;
-            }
-            c = (c << 6) | (*p & 0x3F);
-        }
-        emit(ok ? c : U'\xFFFD');
-    }
 }
 
 }  // namespace
@@ -143,10 +115,9 @@ void SdlBackend::Handle(const SDL_Event& event) {
             break;
         }
         case SDL_TEXTINPUT:
-            ForEachCodePoint(event.text.text, [](char32_t c) {
-                const auto ch = static_cast<wchar_t>(c);
+            for (const wchar_t ch : platform::FromUtf8(event.text.text)) {
                 if (!CharComesFromKeyDown(ch)) InjectChar(ch);
-            });
+            }
             break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) {

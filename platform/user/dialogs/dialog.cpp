@@ -174,10 +174,15 @@ INT_PTR RunModal(HWND dialog) {
     bool quit = false;
     MSG msg{};
     while (IsWindow(dialog) && (info = Info(dialog)) && !info->ended) {
-        if (!PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE) && tIdleHook) {
-            // The hook may end the dialog or queue input; ask again before waiting.
-            platform::ModalIdleHook hook = tIdleHook;
-            hook(dialog);
+        if (!PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+            if (tIdleHook) {
+                // The hook may end the dialog or queue input; ask again before waiting.
+                platform::ModalIdleHook hook = tIdleHook;
+                hook(dialog);
+            } else {
+                // Shows the dialog and sleeps until input, the next timer or a post.
+                platform::display::IdleStep();
+            }
             continue;
         }
         if (!GetMessageW(&msg, nullptr, 0, 0)) {
@@ -238,6 +243,10 @@ void platform::SetModalIdleHook(ModalIdleHook hook) {
 
 bool platform::HasModalIdleHook() {
     return static_cast<bool>(tIdleHook);
+}
+
+bool platform::ModalLoopsCanBeAnswered() {
+    return HasModalIdleHook() || platform::display::CurrentBackend().HasOwnInput();
 }
 
 HWND CreateDialogFromBytes(HINSTANCE instance, const void* data, std::size_t size, HWND parent,

@@ -78,12 +78,17 @@ PLATFORM_API LONG GetDialogBaseUnits();
 namespace platform {
 
 // Called by every modal loop whenever its queue is empty, with the dialog that runs the loop,
-// before the loop waits. Tests drive modal dialogs from it (inject input, EndDialog). An empty
-// function removes the hook. Per thread.
+// instead of the loop's wait in the display's idle step (platform/user/display/display.h).
+// Tests drive modal dialogs from it (inject input, EndDialog); a hook that wants the display's
+// input and pictures calls IdleStep itself. An empty function removes the hook. Per thread.
 using ModalIdleHook = std::function<void(HWND dialog)>;
 PLATFORM_API void SetModalIdleHook(ModalIdleHook hook);
-// Whether the calling thread's modal loops have a hook (a test's, or a real display's).
+// Whether the calling thread's modal loops have a hook.
 PLATFORM_API bool HasModalIdleHook();
+// Whether a modal loop on the calling thread can ever be answered: the display backend has
+// input of its own, or a modal idle hook drives the thread's loops. On the in-memory screen
+// with neither, a modal box would wait forever.
+PLATFORM_API bool ModalLoopsCanBeAnswered();
 
 // The base units (average character width and height in pixels) of a dialog font; 8 x 16 for
 // none, and 6 x 13 (those of "MS Sans Serif" 8 pt at 96 DPI) when the font cannot be measured.

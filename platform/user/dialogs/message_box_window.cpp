@@ -220,7 +220,7 @@ int ShowBoxWindow(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     // On the in-memory screen with nothing driving the modal loop nobody could ever answer the
     // box, and the program would wait forever: the text goes where a library without a user
     // interface shows it instead.
-    if (!platform::display::CurrentBackend().HasOwnInput() && !platform::HasModalIdleHook()) {
+    if (!platform::ModalLoopsCanBeAnswered()) {
         return Previous() ? Previous()(owner, text, caption, type)
                           : platform::ShowMessageOnStandardError(text, caption, type);
     }

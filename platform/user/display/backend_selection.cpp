@@ -1,4 +1,4 @@
-// Backend selection and the screen size.
+// Choosing the backend, the screen's size, and waking the backend's wait from other threads.
 #include <platform/user/display/display.h>
 
 #include <cstdlib>
@@ -9,8 +9,8 @@
 #include <vector>
 
 #include <platform/gdi/objects/screen.h>
-#include <platform/user/dialogs/dialog.h>
 #include <platform/user/display/headless_backend.h>
+#include <platform/user/display/internal/backend_wake.h>
 
 namespace platform::display {
 namespace {
@@ -34,26 +34,35 @@ std::unique_ptr<Backend> Make(const char* name) {
     return nullptr;
 }
 
-bool Set(const char* name) {
-    return name && *name != '\0';
+bool IsSet(const char* value) {
+    return value && *value != '\0';
 }
 
 // The choice made on first use: the environment's backend, else a real display when a desktop
 // is there, else headless.
 std::unique_ptr<Backend> MakeDefault() {
     std::unique_ptr<Backend> backend;
-    if (const char* wanted = std::getenv("CORVANE_DISPLAY"); Set(wanted)) {
+    if (const char* wanted = std::getenv("CORVANE_DISPLAY"); IsSet(wanted)) {
         backend = Make(wanted);
-    } else if (Set(std::getenv("DISPLAY")) || Set(std::getenv("WAYLAND_DISPLAY"))) {
+    } else if (IsSet(std::getenv("DISPLAY")) || IsSet(std::getenv("WAYLAND_DISPLAY"))) {
         backend = Make("sdl");
     }
     return backend ? std::move(backend) : std::make_unique<HeadlessBackend>();
 }
 
-// Without this the modal loops would block on the message queue alone and never see the
-// display's input or show their windows.
-void DriveModalLoopsFrom(const Backend& backend) {
-    if (backend.HasOwnInput()) platform::SetModalIdleHook([](HWND) { IdleStep(); });
+// Centring and default positions then refer to the desktop the backend shows on.
+void FitScreenTo(const Backend& backend) {
+    const SIZE desktop = backend.DesktopSize();
+    const ScreenSurface screen = GetScreenSurface();
+    if (desktop.cx > 0 && desktop.cy > 0 &&
+        (desktop.cx != screen.width || desktop.cy != screen.height)) {
+        ResizeScreen(desktop.cx, desktop.cy);
+    }
+}
+
+void Install(std::unique_ptr<Backend> backend) {
+    FitScreenTo(*backend);
+    Sel().current = std::move(backend);
 }
 
 }  // namespace
@@ -69,33 +78,29 @@ bool SelectBackend(const char* name) {
     std::lock_guard lock(Sel().mutex);
     auto backend = Make(name);
     if (!backend) return false;
-    Sel().current = std::move(backend);
-    DriveModalLoopsFrom(*Sel().current);
+    Install(std::move(backend));
     return true;
 }
 
 Backend& CurrentBackend() {
     std::lock_guard lock(Sel().mutex);
-    if (!Sel().current) {
-        Sel().current = MakeDefault();
-        DriveModalLoopsFrom(*Sel().current);
-    }
+    if (!Sel().current) Install(MakeDefault());
     return *Sel().current;
 }
 
+void WakeBackend() {
+    std::lock_guard lock(Sel().mutex);
+    if (Sel().current) Sel().current->Wake();
+}
+
 SIZE ScreenSize() {
-    CurrentBackend();  // a real display chosen now sizes the screen first
+    CurrentBackend();  // a backend chosen now sizes the screen first
     const ScreenSurface s = GetScreenSurface();
     return SIZE{s.width, s.height};
 }
 
 bool SetScreenSize(int width, int height) {
     return ResizeScreen(width, height);
-}
-
-void Present() {
-    ComposeScreen();
-    CurrentBackend().Present(GetScreenSurface());
 }
 
 void PumpDisplayEvents() {

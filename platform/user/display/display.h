@@ -1,5 +1,6 @@
 #pragma once
-// The display: backend selection, composition of the windows into the screen surface, input
+// The window system's display: choosing the backend that shows it, composition of the windows
+// into the screen surface, presenting, the idle step that message loops wait in, input
 // injection and the screen as an image.
 //
 // Composition paints the screen black, then copies the surface of each visible top-level window
@@ -19,21 +20,19 @@
 namespace platform::display {
 
 // Chooses the backend by name ("headless", "sdl" when built with SDL2, or a registered one). An
-// unknown name, or a backend that cannot start, leaves the current one and answers false.
-// Until a call chooses, the first use of the display picks: the backend that the environment
-// variable CORVANE_DISPLAY names; without it "sdl" when a desktop is there (DISPLAY or
-// WAYLAND_DISPLAY set); headless when that fails.
-//
-// Choosing a backend with input of its own (a real display) sets the choosing thread's modal
-// idle hook (platform/user/dialogs/dialog.h) to IdleStep, so that dialogs show on it and their
-// loops wait for input. A hook set later replaces it; such a hook calls IdleStep itself.
+// unknown name, or a backend that cannot start, leaves the current one and answers false. A
+// backend with a desktop sizes the screen to it. Until a call chooses, the first use of the
+// display picks: the backend that the environment variable CORVANE_DISPLAY names; without it
+// "sdl" when a desktop is there (DISPLAY or WAYLAND_DISPLAY set); headless when that fails.
 PLATFORM_API bool SelectBackend(const char* name);
 PLATFORM_API Backend& CurrentBackend();
 
 // One idle step of the calling thread's message loop: presents the screen, then waits until
 // the thread's queue has a message (posted, input from the display, a due timer, a paint) or
-// `maxWaitMs` passes. Posts from other threads are seen within a few tens of milliseconds on a
-// display with input of its own, at once otherwise.
+// `maxWaitMs` passes. With a backend that has input of its own the wait is the backend's,
+// until its input, the next timer or a post from another thread (which wakes it); otherwise
+// the wait is on the queue. Modal loops (dialogs, message boxes) wait here whenever their
+// queue is empty and no modal idle hook (platform/user/dialogs/dialog.h) drives them.
 PLATFORM_API void IdleStep(DWORD maxWaitMs = 0xFFFFFFFF);
 
 // The screen's size. The first call picks the backend (see SelectBackend); a real display

@@ -11,22 +11,22 @@
 namespace platform::display {
 namespace {
 
-// A real display's wait cannot be woken by a post from another thread, so it looks at the
-// queue this often; a few wake-ups a second cost nothing measurable.
-constexpr DWORD kPostCheckMs = 50;
+constexpr DWORD kForever = 0xFFFFFFFF;
+// A wait on the queue alone wakes this often anyway, in case a timer was set meanwhile on the
+// test clock; posts and AdvanceClockForTesting notify it at once.
+constexpr DWORD kQueueWaitMs = 1000;
 
 bool QueueHasWork() {
     MSG msg;
     return PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE) != FALSE;
 }
 
-// How long the next wait may be: until the next timer falls due, within the slice and what
-// is left of the step.
-DWORD NextWait(const platform::user::ThreadQueue& q, DWORD slice) {
+// How long the next wait may be: until the next timer falls due, within `limit`.
+DWORD UntilNextTimer(const platform::user::ThreadQueue& q, DWORD limit) {
     DWORD due = 0;
-    if (!platform::user::NextTimerDue(q, due)) return slice;
+    if (!platform::user::NextTimerDue(q, due)) return limit;
     const LONG left = static_cast<LONG>(due - UiClockNow());
-    return left <= 0 ? 0 : std::min(static_cast<DWORD>(left), slice);
+    return left <= 0 ? 0 : std::min(static_cast<DWORD>(left), limit);
 }
 
 }  // namespace
@@ -41,19 +41,17 @@ void IdleStep(DWORD maxWaitMs) {
         const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
                                std::chrono::steady_clock::now() - start)
                                .count();
-        if (maxWaitMs != 0xFFFFFFFF && spent >= maxWaitMs) return;
-        const DWORD rest =
-            maxWaitMs == 0xFFFFFFFF ? 0xFFFFFFFF : maxWaitMs - static_cast<DWORD>(spent);
+        if (maxWaitMs != kForever && spent >= maxWaitMs) return;
+        const DWORD rest = maxWaitMs == kForever ? kForever : maxWaitMs - static_cast<DWORD>(spent);
         if (backend.HasOwnInput()) {
             // Any event may have changed the arrangement (a drag step makes no message), so the
-            // loop gets control back to present it.
-            if (backend.WaitForEvents(NextWait(q, std::min(rest, kPostCheckMs)))) return;
+            // loop gets control back to present it. A post from another thread wakes the wait.
+            if (backend.WaitForEvents(UntilNextTimer(q, rest))) return;
         } else {
             std::unique_lock lock(q.mutex);
             if (q.posted.empty()) {
-                // Posts and AdvanceClockForTesting notify; real timers end the wait by its length.
-                q.wake.wait_for(lock,
-                                std::chrono::milliseconds(NextWait(q, std::min(rest, 1000u))));
+                q.wake.wait_for(lock, std::chrono::milliseconds(
+                                          UntilNextTimer(q, std::min(rest, kQueueWaitMs))));
             }
         }
     }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include <platform/user/display/internal/backend_wake.h>
 #include <platform/user/windows/input.h>
 #include <platform/user/windows/internal/window_state.h>
 #include <platform/user/windows/ui_clock.h>
@@ -107,6 +108,8 @@ BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         q->posted.push_back(item);
     }
     q->wake.notify_all();
+    // The owning thread may be asleep in a real display's wait rather than on its queue.
+    if (q != CurrentQueue()) platform::display::WakeBackend();
     return TRUE;
 }
 

@@ -6,12 +6,14 @@
 // screen coordinates, so the window system decides hit tests, capture, dragging and double
 // clicks exactly as it does headless.
 //
-// Internal to the display: made through SelectBackend("sdl") or the default choice, whose
-// factory answers null when SDL's video cannot start. Every call runs on the selecting thread.
-// The SDL window handles belong to the backend and go with it.
+// Made through SelectBackend("sdl") or the default choice, whose factory answers null when
+// SDL's video cannot start. Every call but Wake runs on the selecting thread. The SDL window
+// handles belong to the backend and go with it.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include <platform/base/types.h>
 #include <platform/user/display/backend.h>
@@ -27,26 +29,28 @@ public:
     ~SdlBackend() override;
 
     const char* Name() const override { return "sdl"; }
-    void Present(const ScreenSurface& screen) override;
+    SIZE DesktopSize() const override;
+    void Present(const ScreenSurface& screen, const std::vector<ShownWindow>& windows) override;
     void PumpEvents() override;
     bool HasOwnInput() const override { return true; }
     bool WaitForEvents(DWORD timeoutMs) override;
+    void Wake() override;
 
 private:
-    struct Shown {
+    struct Mirror {
         SDL_Window* window = nullptr;
         RECT rect{};
         bool visible = false;
         std::wstring title;
     };
 
-    SdlBackend() = default;
-    void Show(Shown& shown, const RECT& rect, const std::wstring& title,
-              const ScreenSurface& screen);
+    explicit SdlBackend(std::uint32_t wakeEvent) : m_wakeEvent(wakeEvent) {}
+    void Show(Mirror& mirror, const ShownWindow& shown, const ScreenSurface& screen);
     void Handle(const SDL_Event& event);  // sdl_input.cpp
     HWND WindowOf(unsigned windowId) const;
 
-    std::unordered_map<HWND, Shown> m_windows;
+    const std::uint32_t m_wakeEvent;  // the event type Wake pushes
+    std::unordered_map<HWND, Mirror> m_windows;
     HWND m_topmost = nullptr;  // the top of the Z order as last presented
 };
 

@@ -2,12 +2,14 @@
 // and keys end it with the right result, a drag by its band moves the real window.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -245,6 +247,38 @@ TEST_P(SdlDisplayTest, DraggingTheBandMovesTheRealWindow) {
     EXPECT_EQ(after.top - before.top, dy);
     EXPECT_EQ(after.right - after.left, before.right - before.left);
     EXPECT_TRUE(Matches(xAfter, after));
+}
+
+TEST_P(SdlDisplayTest, APostFromAnotherThreadWakesTheDialogsWaitOnTheDisplay) {
+    // No idle hook: the modal loop sleeps in the display's wait, which only X events and the
+    // backend's wake end.
+    std::atomic<bool> nudged{false};
+    std::thread poster([&] {
+        const auto deadline = Clock::now() + std::chrono::seconds(15);
+        while (!XWindowOfThisProcess().found && Clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // well into the wait
+        PostMessageW(GetTopWindow(nullptr), WM_COMMAND, IDOK, 0);
+        const auto patience = Clock::now() + std::chrono::seconds(5);
+        while (GetTopWindow(nullptr) && Clock::now() < patience) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (HWND still = GetTopWindow(nullptr)) {
+            // Not woken: an X event ends the wait, so that the suite goes on.
+            nudged = true;
+            const Geometry g = XWindowOfThisProcess();
+            for (int step : {1, 2}) {  // two places: the pointer may stand on the first
+                RunTool({"xdotool", "mousemove", std::to_string(g.x + step * g.width / 3),
+                         std::to_string(g.y + g.height / 2)});
+            }
+            PostMessageW(still, WM_COMMAND, IDOK, 0);
+        }
+    });
+    const INT_PTR result = GetParam().show();
+    poster.join();
+    EXPECT_EQ(result, IDOK);
+    EXPECT_FALSE(nudged) << "the post did not wake the display's wait";
 }
 
 INT_PTR ShowGameMsg() {

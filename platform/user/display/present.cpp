@@ -1,4 +1,5 @@
-// Composition of the window surfaces into the screen surface.
+// Composition of the window surfaces into the screen surface, and presenting it through the
+// backend.
 #include <algorithm>
 #include <vector>
 
@@ -41,6 +42,21 @@ void ComposeWindow(HWND hwnd, const RECT& clip) {
     for (auto it = children.rbegin(); it != children.rend(); ++it) ComposeWindow(*it, visible);
 }
 
+// The top-level windows as the backend shows them, bottom up.
+std::vector<ShownWindow> ShownWindows() {
+    std::vector<ShownWindow> shown;
+    std::lock_guard lock(platform::user::Lock());
+    const std::vector<HWND>& tops = platform::user::TopLevelWindows();
+    shown.reserve(tops.size());
+    for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+        const Window* w = Find(*it);
+        if (!w) continue;
+        const RECT rect = platform::user::ScreenRect(*w);
+        shown.push_back(ShownWindow{*it, rect, (w->style & WS_VISIBLE) && !Empty(rect), w->text});
+    }
+    return shown;
+}
+
 }  // namespace
 
 void ComposeScreen() {
@@ -55,6 +71,11 @@ void ComposeScreen() {
     DeleteDC(screen);
     const RECT all{0, 0, size.cx, size.cy};
     for (auto it = tops.rbegin(); it != tops.rend(); ++it) ComposeWindow(*it, all);
+}
+
+void Present() {
+    ComposeScreen();
+    CurrentBackend().Present(GetScreenSurface(), ShownWindows());
 }
 
 }  // namespace platform::display
