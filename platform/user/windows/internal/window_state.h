@@ -1,6 +1,6 @@
 #pragma once
 // Internal to the window system: the records behind window handles, classes and the thread
-// queues, shared by the files of platform/user and platform/display. Not for other code.
+// queues, shared by the files of the window system (platform/user). Not for other code.
 //
 // The window table is process-wide and guarded by Lock(); window records are touched only on
 // their own thread, except for the queue pointer, which never changes. Window procedures are
@@ -130,10 +130,10 @@ bool TakePaintMessage(HWND filter, UINT first, UINT last, MSG& out);
 bool NextTimerDue(const ThreadQueue& q, DWORD& due);
 // Turns queued input into a window message; false when it produced none (input.cpp).
 bool TranslateInput(const QueuedMessage& in, MSG& out);
-// Whether msg passes a retrieval filter.
 // Queues raw input on the calling thread: a mouse event at a screen point, or a key (vk) or
-// character (ch) in `code` (display.cpp).
+// character (ch) in `code` (input.cpp, for the display's Inject* calls).
 void QueueInput(InputKind kind, int button, POINT pt, UINT code);
+// Whether msg passes a retrieval filter.
 bool MatchesFilter(HWND msgHwnd, UINT message, HWND filter, UINT first, UINT last);
 
 }  // namespace platform::user
