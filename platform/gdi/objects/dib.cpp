@@ -13,6 +13,20 @@ constexpr DWORD k565[3] = {0xF800, 0x07E0, 0x001F};
 constexpr DWORD k555[3] = {0x7C00, 0x03E0, 0x001F};
 constexpr DWORD k888[3] = {0xFF0000, 0xFF00, 0xFF};
 
+}  // namespace
+
+namespace platform::gdi {
+
+const DWORD* BitfieldsOf(const PixelFormat& format) {
+    if (format.bpp == 32) return k888;
+    if (format.bpp == 16) return format.rgb565 ? k565 : k555;
+    return nullptr;
+}
+
+}  // namespace platform::gdi
+
+namespace {
+
 struct DibLayout {
     PixelFormat format;
     int width = 0;
@@ -181,8 +195,15 @@ int GetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT count, LPVOID bits, LPBI
         h.biHeight = b->dib && b->dibHeader.biHeight < 0 ? -s.height : s.height;
         h.biPlanes = 1;
         h.biBitCount = static_cast<WORD>(s.format.bpp);
-        h.biCompression = s.format.bpp == 16 && s.format.rgb565 ? BI_BITFIELDS : BI_RGB;
         h.biSizeImage = static_cast<DWORD>(RowBytes(s.width, s.format.bpp, 4) * s.height);
+        // As the original, 16 and 32 bits are described by their masks, in the caller's room
+        // for the colour table (or in a version 4 or 5 header).
+        const DWORD* masks = BitfieldsOf(s.format);
+        h.biCompression = masks ? BI_BITFIELDS : BI_RGB;
+        if (masks) {
+            BYTE* at = reinterpret_cast<BYTE*>(info) + (h.biSize >= 52 ? 40 : h.biSize);
+            std::memcpy(at, masks, sizeof k888);
+        }
         return s.height;
     }
     DibLayout l;

@@ -61,7 +61,9 @@ PLATFORM_API HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage
 // Reads lines [start, start + count) of bitmap into bits in the layout that info asks for; scan
 // lines count from the bottom for a bottom-up layout and from the top for a top-down one.
 // With bits null: for biBitCount 0 fills in the header (size, planes, depth, image size) from the
-// bitmap; otherwise fills in biSizeImage and the colour table for the asked depth. The colour
+// bitmap, and for 16 and 32 bits BI_BITFIELDS with the three masks after the header, where the
+// colour table would go (room the caller provides, as on the original); otherwise fills in
+// biSizeImage and the colour table for the asked depth. The colour
 // table written for 1, 4 and 8 bits is the bitmap's own when it is a DIB section of that depth,
 // else the palette selected into dc when that is not the default palette, else the fixed
 // black-and-white, 16-colour or 256-colour system table. Answer: lines copied (or, for the

@@ -10,7 +10,8 @@ using namespace platform::gdi;
 
 namespace platform::gdi {
 int SelectClipRectLocked(DcObject& dc, const RECT* rect);  // region.cpp
-}
+const DWORD* BitfieldsOf(const PixelFormat& format);       // dib.cpp
+}  // namespace platform::gdi
 
 HGDIOBJ GetStockObject(int index) {
     std::lock_guard lock(GdiLock());
@@ -54,17 +55,24 @@ int DescribeBitmap(const BitmapObject& b, int size, void* buffer) {
     bm.bmPlanes = 1;
     bm.bmBitsPixel = static_cast<WORD>(s.format.bpp);
     bm.bmBits = b.dib ? s.base : nullptr;
-    if (b.dib && (buffer == nullptr || size >= static_cast<int>(sizeof(DIBSECTION)))) {
-        if (!buffer) return sizeof(DIBSECTION);
+    // As on the original, the size asked for with no buffer is that of a BITMAP, also for a
+    // DIB section; a DIBSECTION is written when the buffer has room for one.
+    if (!buffer) return sizeof(BITMAP);
+    if (b.dib && size >= static_cast<int>(sizeof(DIBSECTION))) {
         DIBSECTION ds{};
         ds.dsBm = bm;
         ds.dsBmih = b.dibHeader;
+        ds.dsBmih.biHeight = s.height;  // positive for a top-down section too
         ds.dsBmih.biSizeImage = static_cast<DWORD>(s.Bytes());
         std::memcpy(ds.dsBitfields, b.bitfields, sizeof ds.dsBitfields);
+        if (s.format.bpp == 16) {
+            // A 16-bit section is described by its masks, 5-5-5 when it was made as BI_RGB.
+            ds.dsBmih.biCompression = BI_BITFIELDS;
+            std::memcpy(ds.dsBitfields, BitfieldsOf(s.format), sizeof ds.dsBitfields);
+        }
         std::memcpy(buffer, &ds, sizeof ds);
         return sizeof(DIBSECTION);
     }
-    if (!buffer) return sizeof(BITMAP);
     if (size < static_cast<int>(sizeof(BITMAP))) return 0;
     std::memcpy(buffer, &bm, sizeof bm);
     return sizeof(BITMAP);

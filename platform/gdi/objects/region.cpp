@@ -18,13 +18,21 @@ int Kind(const RECT& r) {
     return Empty(r) ? NULLREGION : SIMPLEREGION;
 }
 
+LONG Saturate(long long v) {
+    return static_cast<LONG>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
+}
+
 // A logical rectangle of the context in bitmap coordinates, saturated to 32 bits.
 RECT ToBitmap(const DcObject& dc, long long l, long long t, long long r, long long b) {
-    auto sat = [](long long v) {
-        return static_cast<LONG>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
-    };
-    return RECT{sat(l + dc.origin.x), sat(t + dc.origin.y), sat(r + dc.origin.x),
-                sat(b + dc.origin.y)};
+    return RECT{Saturate(l + dc.origin.x), Saturate(t + dc.origin.y), Saturate(r + dc.origin.x),
+                Saturate(b + dc.origin.y)};
+}
+
+// And back.
+RECT FromBitmap(const DcObject& dc, const RECT& r) {
+    const long long x = dc.origin.x, y = dc.origin.y;
+    return RECT{Saturate(r.left - x), Saturate(r.top - y), Saturate(r.right - x),
+                Saturate(r.bottom - y)};
 }
 
 RECT Intersect(const RECT& a, const RECT& b) {
@@ -126,9 +134,19 @@ int GetClipBox(HDC hdc, LPRECT rect) {
         *rect = RECT{0, 0, 0, 0};
         return NULLREGION;
     }
-    *rect = RECT{r.left - dc->origin.x, r.top - dc->origin.y, r.right - dc->origin.x,
-                 r.bottom - dc->origin.y};
+    *rect = FromBitmap(*dc, r);
     return SIMPLEREGION;
+}
+
+int GetClipRgn(HDC hdc, HRGN region) {
+    std::lock_guard lock(GdiLock());
+    const DcObject* dc = FindDc(hdc);
+    auto* r = Find<RegionObject>(region, OBJ_REGION);
+    if (!dc || !r) return -1;
+    if (!dc->clipped) return 0;
+    // The clip is kept in bitmap coordinates; the caller's are the context's device ones.
+    r->rect = Empty(dc->clip) ? RECT{0, 0, 0, 0} : FromBitmap(*dc, dc->clip);
+    return 1;
 }
 
 BOOL RectVisible(HDC hdc, const RECT* rect) {
@@ -142,8 +160,10 @@ BOOL RectVisible(HDC hdc, const RECT* rect) {
     const RECT r =
         ToBitmap(*dc, std::min(rect->left, rect->right), std::min(rect->top, rect->bottom),
                  std::max(rect->left, rect->right), std::max(rect->top, rect->bottom));
-    // Exclusive right and bottom on both sides: touching edges share no pixel.
-    return r.left < area.right && area.left < r.right && r.top < area.bottom && area.top < r.bottom
+    // Exclusive right and bottom on both sides: touching edges share no pixel, and a rectangle
+    // of no width or no height holds none.
+    return !Empty(r) && r.left < area.right && area.left < r.right && r.top < area.bottom &&
+                   area.top < r.bottom
                ? TRUE
                : FALSE;
 }

@@ -31,9 +31,13 @@ PLATFORM_API BOOL SetRectRgn(HRGN region, int left, int top, int right, int bott
 PLATFORM_API int SelectClipRgn(HDC dc, HRGN region);
 // Narrows the clip to its overlap with the rectangle. Answers the new clip's kind.
 PLATFORM_API int IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
+// Copies the clip that SelectClipRgn and IntersectClipRect made, in the context's coordinates,
+// into `region`, an existing region. 1 when there is one, 0 (region untouched) when there is
+// none, -1 for a bad context or region. The window system's own limits are not part of it.
+PLATFORM_API int GetClipRgn(HDC dc, HRGN region);
 // The smallest rectangle around what can be drawn (clip and bitmap). Answers its kind.
 PLATFORM_API int GetClipBox(HDC dc, LPRECT rect);
 // Whether any pixel of the rectangle can be drawn: a rectangle that meets the clip box only at
-// its exclusive right or bottom edge is not visible.
+// its exclusive right or bottom edge is not visible, nor is one of no width or no height.
 PLATFORM_API BOOL RectVisible(HDC dc, const RECT* rect);
 PLATFORM_API BOOL PtVisible(HDC dc, int x, int y);

@@ -27,11 +27,47 @@ TEST_F(GdiTest, RectVisibleAgainstTheClipBox) {
         {{60, 60, 70, 70}, FALSE},  // outside
         {{30, 30, 20, 20}, TRUE},   // corners given backwards
         {{INT_MIN, INT_MIN, INT_MAX, INT_MAX}, TRUE},
+        {{20, 20, 20, 20}, FALSE},  // no width and no height, inside the box
+        {{20, 20, 40, 20}, FALSE},  // no height
+        {{20, 20, 20, 40}, FALSE},  // no width
+        {{40, 20, 20, 20}, FALSE},  // no height, corners given backwards
     };
     for (const Case& t : cases) {
         EXPECT_EQ(RectVisible(c.dc, &t.r), t.visible)
             << t.r.left << "," << t.r.top << "," << t.r.right << "," << t.r.bottom;
     }
+}
+
+TEST_F(GdiTest, GetClipRgnGivesTheClipTheCallerMade) {
+    void* bits;
+    Canvas c(MakeDib(32, 100, 50, &bits));
+    HRGN region = CreateRectRgn(1, 2, 3, 4);
+    RECT box;
+    EXPECT_EQ(GetClipRgn(c.dc, region), 0);  // none yet: the region stays as it was
+    GetRgnBox(region, &box);
+    EXPECT_EQ(box.right, 3);
+
+    struct Case {
+        const char* what;
+        RECT clip;
+        RECT box;
+    } cases[] = {
+        {"inside", {10, 10, 50, 30}, {10, 10, 50, 30}},
+        {"empty", {20, 20, 20, 40}, {0, 0, 0, 0}},  // a clip that shows nothing is still one
+    };
+    for (const Case& t : cases) {
+        SelectClipRgn(c.dc, nullptr);
+        IntersectClipRect(c.dc, t.clip.left, t.clip.top, t.clip.right, t.clip.bottom);
+        EXPECT_EQ(GetClipRgn(c.dc, region), 1) << t.what;
+        GetRgnBox(region, &box);
+        EXPECT_TRUE(box.left == t.box.left && box.top == t.box.top && box.right == t.box.right &&
+                    box.bottom == t.box.bottom)
+            << t.what << ": " << box.left << "," << box.top << "," << box.right << ","
+            << box.bottom;
+    }
+    EXPECT_EQ(GetClipRgn(c.dc, nullptr), -1);
+    EXPECT_EQ(GetClipRgn(nullptr, region), -1);
+    DeleteObject(region);
 }
 
 TEST_F(GdiTest, ClipRegionsLimitDrawing) {

@@ -15,7 +15,7 @@ TEST_F(GdiTest, DibSectionDescribesItselfAndOrientsRows) {
         EXPECT_EQ(ds.dsBm.bmBits, bits);
         EXPECT_EQ(ds.dsBm.bmWidthBytes, 16);  // 15 bytes padded to 4
         EXPECT_EQ(ds.dsBm.bmHeight, 3);
-        EXPECT_EQ(ds.dsBmih.biHeight, height);
+        EXPECT_EQ(ds.dsBmih.biHeight, 3);  // positive for a top-down section as well
         {
             Canvas c(b);
             SetPixel(c.dc, 0, 0, RGB(1, 2, 3));  // top-left
@@ -34,6 +34,55 @@ TEST_F(GdiTest, DibSectionDescribesItselfAndOrientsRows) {
     void* bits = reinterpret_cast<void*>(1);
     EXPECT_EQ(CreateDIBSection(nullptr, bad.get(), DIB_RGB_COLORS, &bits, nullptr, 0), nullptr);
     EXPECT_EQ(bits, nullptr);
+}
+
+TEST_F(GdiTest, TheHeaderQueryGivesTheMasksOfSixteenAndThirtyTwoBits) {
+    struct Case {
+        int displayBpp;
+        DWORD compression;
+        DWORD masks[3];
+    } cases[] = {
+        {32, BI_BITFIELDS, {0xFF0000, 0xFF00, 0xFF}},
+        {16, BI_BITFIELDS, {0xF800, 0x07E0, 0x001F}},
+        {24, BI_RGB, {0, 0, 0}},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.displayBpp);
+        ASSERT_TRUE(platform::SetDisplayDepthForTesting(t.displayBpp));
+        HDC screen = GetDC(nullptr);
+        HBITMAP b = CreateCompatibleBitmap(screen, 3, 2);
+        Info info{};
+        info.header.biSize = sizeof(BITMAPINFOHEADER);
+        ASSERT_NE(GetDIBits(screen, b, 0, 0, nullptr, info.get(), DIB_RGB_COLORS), 0);
+        EXPECT_EQ(info.header.biBitCount, t.displayBpp);
+        EXPECT_EQ(info.header.biCompression, t.compression);
+        DWORD masks[3];
+        std::memcpy(masks, info.colours, sizeof masks);
+        EXPECT_EQ(masks[0], t.masks[0]);
+        EXPECT_EQ(masks[1], t.masks[1]);
+        EXPECT_EQ(masks[2], t.masks[2]);
+        ReleaseDC(nullptr, screen);
+        DeleteObject(b);
+    }
+}
+
+TEST_F(GdiTest, ADibSectionIsDescribedAsTheOriginalDescribesIt) {
+    void* bits = nullptr;
+    Info info = DibInfo(16, 4, -2);  // top-down, BI_RGB
+    HBITMAP b = CreateDIBSection(nullptr, info.get(), DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(GetObjectW(b, 0, nullptr), static_cast<int>(sizeof(BITMAP)));
+    DIBSECTION ds{};
+    ASSERT_EQ(GetObjectW(b, sizeof ds, &ds), static_cast<int>(sizeof ds));
+    EXPECT_EQ(ds.dsBmih.biHeight, 2);
+    EXPECT_EQ(ds.dsBmih.biCompression, static_cast<DWORD>(BI_BITFIELDS));
+    EXPECT_EQ(ds.dsBitfields[0], 0x7C00u);
+    EXPECT_EQ(ds.dsBitfields[1], 0x03E0u);
+    EXPECT_EQ(ds.dsBitfields[2], 0x001Fu);
+    BITMAP bm{};
+    EXPECT_EQ(GetObjectW(b, sizeof bm + 8, &bm), static_cast<int>(sizeof bm));  // no room
+    EXPECT_EQ(bm.bmBits, bits);
+    DeleteObject(b);
 }
 
 TEST_F(GdiTest, GetDIBitsQueryAndRoundTrip) {
