@@ -99,3 +99,32 @@ BOOL UnionRect(LPRECT dst, const RECT* a, const RECT* b) {
     }
     return TRUE;
 }
+
+BOOL SubtractRect(LPRECT dst, const RECT* a, const RECT* b) {
+    if (!dst || !a || !b) return FALSE;
+    RECT cut;
+    if (Empty(*a)) {
+        SetRectEmpty(dst);
+        return FALSE;
+    }
+    RECT left = *a;
+    if (IntersectRect(&cut, a, b)) {
+        if (EqualRect(&cut, a)) {
+            SetRectEmpty(dst);
+            return FALSE;
+        }
+        if (cut.left == a->left && cut.right == a->right) {
+            if (cut.top == a->top)
+                left.top = cut.bottom;
+            else if (cut.bottom == a->bottom)
+                left.bottom = cut.top;
+        } else if (cut.top == a->top && cut.bottom == a->bottom) {
+            if (cut.left == a->left)
+                left.left = cut.right;
+            else if (cut.right == a->right)
+                left.right = cut.left;
+        }
+    }
+    *dst = left;
+    return TRUE;
+}

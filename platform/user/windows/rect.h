@@ -24,3 +24,8 @@ PLATFORM_API BOOL IntersectRect(LPRECT dst, const RECT* a, const RECT* b);
 // The smallest rectangle holding a and b, leaving out an empty operand: both empty gives an
 // empty dst and FALSE; one empty gives the other one.
 PLATFORM_API BOOL UnionRect(LPRECT dst, const RECT* a, const RECT* b);
+// What is left of `a` when `b` is taken away, where that is a rectangle: when `b` covers `a`
+// across its whole width from its top or its bottom edge (or across its whole height from its
+// left or right edge), dst is `a` cut short there; otherwise dst is `a` whole. FALSE when dst
+// is empty (`a` empty or covered by `b`).
+PLATFORM_API BOOL SubtractRect(LPRECT dst, const RECT* a, const RECT* b);

@@ -1,7 +1,10 @@
 #include <platform/user/resources/resource.h>
 
+#include <errno.h>
+
 #include <gtest/gtest.h>
 
+#include <platform/kernel/error.h>
 #include <platform/user/resources/module.h>
 #include <tests/platform/user/res_builder.h>
 
@@ -112,6 +115,35 @@ TEST(ModuleHandles, ProgramAndAddressesAgree) {
     const HMODULE library = platform::ModuleFromAddress(reinterpret_cast<void*>(&FindResourceW));
     EXPECT_NE(library, nullptr);
     EXPECT_NE(library, program);
+}
+
+TEST(ModuleHandles, GetModuleHandleFindsModulesByTheirOriginalNames) {
+    const HMODULE program = platform::ProgramModule();
+    const HMODULE library = platform::ModuleFromAddress(reinterpret_cast<void*>(&FindResourceW));
+    const std::string exe = program_invocation_short_name;
+    const std::wstring programName(exe.begin(), exe.end());
+    struct Case {
+        std::wstring name;
+        HMODULE module;
+    } cases[] = {
+        {L"CorvanePlatformUI.dll", library},
+        {L"corvaneplatformui", library},  // no extension stands for ".dll"
+        {L"libCorvanePlatformUI.so", library},
+        {programName, program},
+        {programName + L".EXE", program},
+        {L"NoSuchModule.dll", nullptr},
+        {L"CorvanePlatformUI.txt", nullptr},
+        {L"/nowhere/libCorvanePlatformUI.so", nullptr},  // with a path: that path only
+    };
+    for (const Case& c : cases) {
+        SetLastError(0);
+        EXPECT_EQ(GetModuleHandleW(c.name.c_str()), c.module)
+            << std::string(c.name.begin(), c.name.end());
+        if (!c.module) {
+            EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+        }
+    }
+    EXPECT_EQ(GetModuleHandleW(nullptr), program);
 }
 
 }  // namespace

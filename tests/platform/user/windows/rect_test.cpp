@@ -92,4 +92,44 @@ TEST(RectFunctions, OffsetWrapsInsteadOfOverflowing) {
     EXPECT_EQ(r.left, INT32_MIN);
 }
 
+TEST(RectFunctions, SubtractRectCutsOnlyWhereWhatIsLeftIsARectangle) {
+    const TwoRectCase cases[] = {
+        {"corner only: a whole", {10, 10, 100, 100}, {50, 50, 150, 150}, TRUE, {10, 10, 100, 100}},
+        {"whole height from the right",
+         {10, 10, 100, 100},
+         {50, 10, 150, 150},
+         TRUE,
+         {10, 10, 50, 100}},
+        {"whole height from the left",
+         {10, 10, 100, 100},
+         {0, 0, 30, 100},
+         TRUE,
+         {30, 10, 100, 100}},
+        {"whole width from the top", {10, 10, 100, 100}, {0, 0, 200, 40}, TRUE, {10, 40, 100, 100}},
+        {"whole width from the bottom",
+         {10, 10, 100, 100},
+         {10, 60, 100, 100},
+         TRUE,
+         {10, 10, 100, 60}},
+        {"a band through the middle",
+         {10, 10, 100, 100},
+         {0, 40, 200, 60},
+         TRUE,
+         {10, 10, 100, 100}},
+        {"apart", {10, 10, 100, 100}, {200, 200, 300, 300}, TRUE, {10, 10, 100, 100}},
+        {"covered", {10, 10, 100, 100}, {0, 0, 100, 100}, FALSE, {0, 0, 0, 0}},
+        {"a empty", {10, 10, 10, 100}, {0, 0, 1, 1}, FALSE, {0, 0, 0, 0}},
+        {"b empty", {10, 10, 100, 100}, {20, 20, 20, 20}, TRUE, {10, 10, 100, 100}},
+    };
+    for (const auto& c : cases) {
+        RECT out{99, 99, 99, 99};
+        EXPECT_EQ(SubtractRect(&out, &c.a, &c.b), c.result) << c.name;
+        EXPECT_TRUE(Same(out, c.expected)) << c.name;
+    }
+    RECT out;
+    const RECT r{0, 0, 1, 1};
+    EXPECT_FALSE(SubtractRect(nullptr, &r, &r));
+    EXPECT_FALSE(SubtractRect(&out, nullptr, &r));
+}
+
 }  // namespace
