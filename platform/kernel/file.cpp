@@ -9,6 +9,7 @@
 
 #include <platform/kernel/error.h>
 #include <platform/kernel/internal/kernel_object.h>
+#include <platform/kernel/internal/name_case.h>
 #include <platform/kernel/internal/wide_path.h>
 #include <platform/kernel/replace_file.h>
 
@@ -80,6 +81,10 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/,
     std::string path = platform::PathToBytes(fileName);
     struct stat before;
     bool existed = ::stat(path.c_str(), &before) == 0;
+    if (!existed && errno == ENOENT) {
+        path = platform::detail::ResolveNameCase(std::move(path)).path;
+        existed = ::stat(path.c_str(), &before) == 0;
+    }
     if (existed && S_ISDIR(before.st_mode)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
@@ -210,7 +215,9 @@ BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists)
     DWORD err = GetLastError();
     CloseHandle(source);
     if (failIfExists) {
-        if (!ok) ::unlink(platform::PathToBytes(newFileName).c_str());
+        if (!ok)
+            ::unlink(
+                platform::detail::ResolveNameCase(platform::PathToBytes(newFileName)).path.c_str());
         CloseHandle(target);
     } else if (ok) {
         ok = platform::CommitReplacementFile(target);
@@ -227,7 +234,8 @@ BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES /*securityAttribut
         SetLastError(ERROR_PATH_NOT_FOUND);
         return FALSE;
     }
-    std::string path = platform::PathToBytes(pathName);
+    const std::string path =
+        platform::detail::ResolveNameCase(platform::PathToBytes(pathName)).path;
     if (::mkdir(path.c_str(), 0777) != 0) {
         int err = errno;
         if (err == ENOENT || err == ENOTDIR)

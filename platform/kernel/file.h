@@ -5,6 +5,19 @@
 //
 // What POSIX lacks: share modes are accepted and not enforced (no mandatory locks here), and
 // security attributes are ignored; new files get mode 0666 less the process umask.
+//
+// Names and case. The original's file names do not tell upper from lower case, and programs
+// written for it rely on that ("client.ini" opens Client.ini). Every call here that looks up an
+// existing file or folder (CreateFileW, CopyFileW, CreateDirectoryW, FindFirstFileW,
+// SetCurrentDirectoryW) uses the exact name first; only when that does not exist, each
+// component that is missing as given is looked up in its folder without regard to case
+// (ASCII letters, and the rest of Unicode through the C.UTF-8 locale's upper case). When two
+// entries of one folder differ only in case and neither is the name as given, the first in
+// byte order is taken, so that every call finds the same one. A name that matches nothing is
+// created as given, inside the folders the rule found: CREATE_ALWAYS on "client.ini" overwrites
+// an existing Client.ini and keeps its name, CREATE_NEW there fails with ERROR_FILE_EXISTS, and
+// a file that exists in no case is made as "client.ini". The cost: a name that exists as given
+// costs nothing more; each missing component costs one reading of its folder.
 #include <platform/base/export.h>
 #include <platform/base/types.h>
 

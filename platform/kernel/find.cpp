@@ -1,17 +1,20 @@
 #include <platform/kernel/find.h>
 
 #include <dirent.h>
-#include <fnmatch.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <platform/kernel/error.h>
 #include <platform/kernel/file.h>
+#include <platform/kernel/internal/find_pattern.h>
+#include <platform/kernel/internal/name_case.h>
 #include <platform/kernel/internal/wide_path.h>
+#include <platform/kernel/path.h>
 
 namespace {
 
@@ -60,50 +63,77 @@ bool Describe(const std::string& fullPath, const std::string& name, WIN32_FIND_D
     return true;
 }
 
+// The absolute form of `name`, "." and ".." folded as GetFullPathNameW folds them.
+std::wstring FoldedFullPath(LPCWSTR name) {
+    std::wstring full(GetFullPathNameW(name, 0, nullptr, nullptr), L'\0');
+    if (full.empty()) return full;
+    full.resize(GetFullPathNameW(name, static_cast<DWORD>(full.size()), full.data(), nullptr));
+    return full;
+}
+
+HANDLE Fail(DWORD error) {
+    SetLastError(error);
+    return INVALID_HANDLE_VALUE;
+}
+
 }  // namespace
 
 HANDLE FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findData) {
-    if (fileName == nullptr || findData == nullptr || *fileName == L'\0') {
-        SetLastError(fileName && *fileName == L'\0' ? ERROR_PATH_NOT_FOUND
-                                                    : ERROR_INVALID_PARAMETER);
-        return INVALID_HANDLE_VALUE;
+    if (fileName == nullptr || findData == nullptr || *fileName == L'\0')
+        return Fail(fileName && *fileName == L'\0' ? ERROR_PATH_NOT_FOUND
+                                                   : ERROR_INVALID_PARAMETER);
+    std::wstring folder, leaf(fileName);
+    // A pattern that ends in a separator names no entry.
+    if (leaf.back() == L'/') return Fail(ERROR_FILE_NOT_FOUND);
+    if (std::size_t slash = leaf.rfind(L'/'); slash != std::wstring::npos) {
+        folder = slash == 0 ? L"/" : leaf.substr(0, slash);
+        leaf.erase(0, slash + 1);
     }
-    std::string pattern = platform::PathToBytes(fileName);
-    std::string::size_type slash = pattern.rfind('/');
-    std::string dir = slash == std::string::npos ? "."
-                      : slash == 0               ? "/"
-                                                 : pattern.substr(0, slash);
-    std::string leaf = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
-    auto find = new FindObject;
-    if (leaf.find_first_of("*?") == std::string::npos) {
-        WIN32_FIND_DATAW data;
-        std::string name = leaf.empty() ? pattern : leaf;
-        if (Describe(pattern, name, data)) find->matches.push_back(data);
-    } else if (DIR* d = ::opendir(dir.c_str())) {
-        std::string prefix = slash == std::string::npos ? "" : pattern.substr(0, slash + 1);
-        while (dirent* entry = ::readdir(d)) {
-            if (::fnmatch(leaf.c_str(), entry->d_name, FNM_PERIOD) != 0) continue;
-            WIN32_FIND_DATAW data;
+    if (leaf == L"." || leaf == L"..") {
+        // A folder named by "." or "..": what is found is the folder, by its own name.
+        std::wstring full = FoldedFullPath(fileName);
+        while (full.size() > 1 && full.back() == L'/') full.pop_back();
+        if (full.size() <= 1) return Fail(ERROR_FILE_NOT_FOUND);  // the root has no name
+        const std::size_t slash = full.rfind(L'/');
+        folder = slash == 0 ? L"/" : full.substr(0, slash);
+        leaf = full.substr(slash + 1);
+    }
+    if (leaf.size() >= MAX_PATH) return Fail(ERROR_FILENAME_EXCED_RANGE);
+
+    const platform::detail::ResolvedName dir =
+        platform::detail::ResolveNameCase(folder.empty() ? "." : platform::PathToBytes(folder));
+    if (!dir.exists) return Fail(ERROR_PATH_NOT_FOUND);
+    const std::string prefix = folder.empty()           ? ""
+                               : dir.path.back() == '/' ? dir.path
+                                                        : dir.path + "/";
+    auto find = std::make_unique<FindObject>();
+    WIN32_FIND_DATAW data;
+    if (!platform::detail::HasWildcards(leaf)) {
+        const platform::detail::ResolvedName entry =
+            platform::detail::ResolveNameCase(prefix + platform::PathToBytes(leaf));
+        if (entry.exists &&
+            Describe(entry.path, entry.path.substr(entry.path.rfind('/') + 1), data))
+            find->matches.push_back(data);
+    } else if (DIR* d = ::opendir(dir.path.c_str())) {
+        const platform::detail::FindPattern pattern(leaf);
+        while (const dirent* entry = ::readdir(d)) {
+            const std::string_view name = entry->d_name;
+            // The root lists no "." or "..", as a drive's root does not.
+            if (dir.path == "/" && (name == "." || name == "..")) continue;
+            if (!pattern.Matches(platform::PathFromBytes(name))) continue;
             if (Describe(prefix + entry->d_name, entry->d_name, data))
                 find->matches.push_back(data);
         }
         ::closedir(d);
     } else {
-        int err = errno;
-        delete find;
-        SetLastError(err == ENOENT || err == ENOTDIR ? ERROR_PATH_NOT_FOUND
-                                                     : platform::ErrorFromErrno(err));
-        return INVALID_HANDLE_VALUE;
+        return Fail(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND
+                                                        : platform::ErrorFromErrno(errno));
     }
-    if (find->matches.empty()) {
-        delete find;
-        SetLastError(ERROR_FILE_NOT_FOUND);
-        return INVALID_HANDLE_VALUE;
-    }
+    if (find->matches.empty()) return Fail(ERROR_FILE_NOT_FOUND);
     *findData = find->matches[0];
     find->next = 1;
     SetLastError(ERROR_SUCCESS);
-    return find;
+    return find.release();
 }
 
 BOOL FindNextFileW(HANDLE handle, LPWIN32_FIND_DATAW findData) {

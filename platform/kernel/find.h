@@ -1,7 +1,19 @@
 #pragma once
 // Searching a directory for names, as the original's find-file calls do. A search handle is
-// owned by the caller and released with FindClose. The last component of the pattern may hold
-// the wildcards "*" and "?"; a pattern without them finds that one name (also a directory).
+// owned by the caller and released with FindClose. cFileName is always one name, as stored.
+//
+// The last component of the pattern may hold the wildcards "*" and "?", read as the original
+// reads them: "*" and "*.*" match every name; "*" any run of characters; "?" one character, or
+// none where the name ends or has a "." ("a??" matches "a", "ab", "abc"); a "." before a
+// wildcard also matches the end of the name ("a.*" matches "a"); a final "*." matches the names
+// without a "." in them. Letters match without regard to case, and the folders on the way
+// follow the case rule of platform/kernel/file.h; names are never matched by a short 8.3 form
+// (there is none here). Names starting with "." are listed like the others, and so are the
+// entries "." and ".." of every folder except the root "/", which has none, as a drive's root.
+//
+// A pattern without wildcards finds that one name (also a folder), by the case rule; a last
+// component "." or ".." finds the folder it names, by that folder's own name ("dir/." gives
+// "dir"). A pattern that ends in a separator, or names the root, finds nothing.
 #include <platform/base/export.h>
 #include <platform/base/types.h>
 #include <platform/kernel/file.h>
@@ -27,9 +39,9 @@ struct WIN32_FIND_DATAW {
 };
 using LPWIN32_FIND_DATAW = WIN32_FIND_DATAW*;
 
-// The first match, or INVALID_HANDLE_VALUE with ERROR_FILE_NOT_FOUND (nothing matched) or
-// ERROR_PATH_NOT_FOUND (the directory is missing). Names longer than the record holds are
-// passed over.
+// The first match, or INVALID_HANDLE_VALUE with ERROR_FILE_NOT_FOUND (nothing matched),
+// ERROR_PATH_NOT_FOUND (the directory is missing) or ERROR_FILENAME_EXCED_RANGE (a last
+// component of MAX_PATH characters or more). Names longer than the record holds are passed over.
 PLATFORM_API HANDLE FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findData);
 // The next match; FALSE with ERROR_NO_MORE_FILES at the end.
 PLATFORM_API BOOL FindNextFileW(HANDLE findFile, LPWIN32_FIND_DATAW findData);

@@ -1,5 +1,6 @@
 #include <platform/kernel/path.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,6 +9,8 @@
 #include <vector>
 
 #include <platform/kernel/error.h>
+#include <platform/kernel/internal/kernel_object.h>
+#include <platform/kernel/internal/name_case.h>
 #include <platform/kernel/internal/wide_path.h>
 
 namespace {
@@ -62,12 +65,40 @@ DWORD GetFullPathNameW(LPCWSTR fileName, DWORD bufferLength, LPWSTR buffer, LPWS
     }
     absolute.append(fileName);
     std::wstring full = Fold(absolute);
-    if (full.size() + 1 > bufferLength || buffer == nullptr) {
-        SetLastError(ERROR_SUCCESS);
+    if (full.size() + 1 > bufferLength || buffer == nullptr)
         return static_cast<DWORD>(full.size() + 1);
-    }
     std::wmemcpy(buffer, full.c_str(), full.size() + 1);
     if (filePart && full.back() != L'/') *filePart = buffer + full.rfind(L'/') + 1;
-    SetLastError(ERROR_SUCCESS);
     return static_cast<DWORD>(full.size());
+}
+
+DWORD GetCurrentDirectoryW(DWORD bufferLength, LPWSTR buffer) {
+    std::wstring current;
+    if (!CurrentDirectory(current)) {
+        platform::SetLastErrorFromErrno(errno);
+        return 0;
+    }
+    if (current.size() + 1 > bufferLength || buffer == nullptr)
+        return static_cast<DWORD>(current.size() + 1);
+    std::wmemcpy(buffer, current.c_str(), current.size() + 1);
+    return static_cast<DWORD>(current.size());
+}
+
+BOOL SetCurrentDirectoryW(LPCWSTR pathName) {
+    if (pathName == nullptr || *pathName == L'\0') {
+        SetLastError(pathName == nullptr ? ERROR_INVALID_PARAMETER : ERROR_INVALID_NAME);
+        return FALSE;
+    }
+    const std::string path =
+        platform::detail::ResolveNameCase(platform::PathToBytes(pathName)).path;
+    if (::chdir(path.c_str()) != 0) {
+        const int err = errno;
+        struct stat st;
+        if (err == ENOTDIR && ::stat(path.c_str(), &st) == 0)
+            SetLastError(ERROR_DIRECTORY);  // a file, not a folder
+        else
+            platform::detail::SetOpenError(err, path);
+        return FALSE;
+    }
+    return TRUE;
 }

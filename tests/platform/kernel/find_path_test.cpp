@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <set>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,91 @@ TEST(FindFirstFileW, FindsNamesAndWildcards) {
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(FindFirstFileW(dir.Wide("nodir/*.ini").c_str(), &data), INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+}
+
+// The names a search finds, or its last error as text.
+std::string Found(const std::wstring& pattern) {
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(pattern.c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return "error " + std::to_string(GetLastError());
+    std::set<std::string> names;
+    do names.insert(platform::PathToBytes(data.cFileName));
+    while (FindNextFileW(find, &data));
+    FindClose(find);
+    std::string out;
+    for (const std::string& name : names) out += (out.empty() ? "" : " ") + name;
+    return out;
+}
+
+TEST(FindFirstFileW, MatchesAsTheOriginal) {
+    TempDir dir;
+    for (const char* name : {"README", "a", "a.ini", "B.INI", ".hidden", "a.b.c"})
+        WriteBytes(dir / name, "");
+    std::filesystem::create_directory(dir / "Sub");
+    const std::string self = dir.path().filename().string();
+    struct Case {
+        const char* pattern;
+        std::string found;
+    } cases[] = {
+        {"*", ". .. .hidden B.INI README Sub a a.b.c a.ini"},
+        {"*.*", ". .. .hidden B.INI README Sub a a.b.c a.ini"},
+        {"*.INI", "B.INI a.ini"},
+        {"*.", ". .. README Sub a"},  // names without a "."
+        {"a.*", "a a.b.c a.ini"},
+        {"?", "a"},
+        {"??????", "README Sub a"},  // up to six characters
+        {".*", ". .. .hidden"},
+        {"readme", "README"},  // one name, as stored
+        {"sub/.", "Sub"},      // a folder by its own name
+        {"Sub/..", self},
+        {"Sub/", "error 2"},  // ERROR_FILE_NOT_FOUND for a separator at the end
+        {"*.none", "error 2"},
+        {"none", "error 2"},
+        {"nodir/*.ini", "error 3"},  // ERROR_PATH_NOT_FOUND
+        {"nodir/a", "error 3"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Found(dir.Wide(c.pattern)), c.found) << c.pattern;
+    EXPECT_EQ(Found(L"/"), "error 2");
+    const std::string root = Found(L"/*");
+    EXPECT_EQ(root.find(". "), std::string::npos) << root;  // the root has no "." or ".."
+}
+
+TEST(GetFullPathNameW, LeavesTheLastErrorAloneOnSuccess) {
+    wchar_t buffer[16];
+    SetLastError(1234);
+    EXPECT_EQ(GetFullPathNameW(L"/abc/def", 16, buffer, nullptr), 8u);
+    EXPECT_EQ(GetFullPathNameW(L"/abc/def", 4, buffer, nullptr), 9u);  // the size needed
+    EXPECT_EQ(GetLastError(), 1234u);
+}
+
+TEST(CurrentDirectory, GetAndSetAsTheOriginal) {
+    TempDir dir;
+    WriteBytes(dir / "file", "");
+    const std::filesystem::path saved = std::filesystem::current_path();
+    ASSERT_TRUE(SetCurrentDirectoryW(dir.Wide().c_str()));
+    const std::wstring expected = dir.Wide();
+    EXPECT_EQ(GetCurrentDirectoryW(0, nullptr), expected.size() + 1);
+    wchar_t small[4];
+    EXPECT_EQ(GetCurrentDirectoryW(4, small), expected.size() + 1);
+    std::vector<wchar_t> buffer(expected.size() + 1);
+    ASSERT_EQ(GetCurrentDirectoryW(static_cast<DWORD>(buffer.size()), buffer.data()),
+              expected.size());
+    EXPECT_EQ(std::wstring(buffer.data()), expected);
+
+    struct Case {
+        const char* path;
+        DWORD error;
+    } cases[] = {
+        {"missing", ERROR_FILE_NOT_FOUND},
+        {"missing/below", ERROR_PATH_NOT_FOUND},
+        {"file", ERROR_DIRECTORY},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(SetCurrentDirectoryW(dir.Wide(c.path).c_str())) << c.path;
+        EXPECT_EQ(GetLastError(), c.error) << c.path;
+    }
+    EXPECT_EQ(std::filesystem::current_path(), dir.path());  // failures change nothing
+    std::filesystem::current_path(saved);
 }
 
 std::wstring FullPath(const std::wstring& name) {
