@@ -8,6 +8,8 @@
 #include <vector>
 
 #include <platform/kernel/error.h>
+#include <platform/kernel/internal/locales.h>
+#include <platform/kernel/locale.h>
 
 namespace {
 
@@ -31,6 +33,9 @@ constexpr CodePageName kCodePages[] = {
     {1257, "CP1257"},       {1258, "CP1258"},
     {437, "CP437"},         {850, "CP850"},
     {866, "CP866"},         {20866, "KOI8-R"},
+    {737, "CP737"},         {775, "CP775"},
+    {852, "CP852"},         {857, "CP857"},
+    {861, "CP861"},         {862, "CP862"},
     {21866, "KOI8-U"},      {20127, "ANSI_X3.4-1968"},
     {28591, "ISO-8859-1"},  {28592, "ISO-8859-2"},
     {28593, "ISO-8859-3"},  {28594, "ISO-8859-4"},
@@ -38,21 +43,6 @@ constexpr CodePageName kCodePages[] = {
     {28597, "ISO-8859-7"},  {28598, "ISO-8859-8"},
     {28599, "ISO-8859-9"},  {28603, "ISO-8859-13"},
     {28605, "ISO-8859-15"},
-};
-
-struct LocaleCodePage {
-    LCID locale;
-    UINT codePage;
-};
-
-constexpr LocaleCodePage kLocales[] = {
-    {2052, 936},  {4100, 936},  {1028, 950},  {3076, 950},  {5124, 950},  {1041, 932},
-    {1042, 949},  {1054, 874},  {1049, 1251}, {1058, 1251}, {1026, 1251}, {1029, 1250},
-    {1045, 1250}, {1038, 1250}, {1051, 1250}, {1060, 1250}, {1048, 1250}, {1032, 1253},
-    {1055, 1254}, {1037, 1255}, {1025, 1256}, {1061, 1257}, {1062, 1257}, {1063, 1257},
-    {1066, 1258}, {1033, 1252}, {2057, 1252}, {3081, 1252}, {4105, 1252}, {1031, 1252},
-    {1036, 1252}, {1034, 1252}, {3082, 1252}, {1040, 1252}, {1043, 1252}, {1046, 1252},
-    {2070, 1252}, {1030, 1252}, {1035, 1252}, {1044, 1252}, {1053, 1252}, {1039, 1252},
 };
 
 thread_local LCID t_locale = 0;  // 0: follow the process locale
@@ -77,14 +67,18 @@ std::string ProcessCharset() {
     return ::nl_langinfo(CODESET);
 }
 
-AnsiCharset ThreadAnsiCharset() {
-    if (t_locale != 0) return {t_codePage, platform::CodePageCharset(t_codePage)};
+AnsiCharset ProcessAnsiCharset() {
     std::string charset = ProcessCharset();
     for (const CodePageName& entry : kCodePages) {
         if (::strcasecmp(entry.charset, charset.c_str()) == 0)
             return {entry.codePage, entry.charset};
     }
     return {0, charset};
+}
+
+AnsiCharset ThreadAnsiCharset() {
+    if (t_locale != 0) return {t_codePage, platform::CodePageCharset(t_codePage)};
+    return ProcessAnsiCharset();
 }
 
 bool IsAsciiCompatible(UINT codePage) {
@@ -154,13 +148,13 @@ std::string CodePageCharset(UINT codePage) {
 
 CodePageConverter::CodePageConverter(UINT codePage)
     : m_decoder(reinterpret_cast<iconv_t>(-1)), m_encoder(reinterpret_cast<iconv_t>(-1)) {
-    if (codePage == CP_ACP || codePage == CP_THREAD_ACP || codePage == CP_OEMCP) {
+    if (codePage == CP_ACP || codePage == CP_THREAD_ACP) {
         AnsiCharset ansi = ThreadAnsiCharset();
         m_codePage = ansi.codePage;
         m_charset = ansi.charset;
     } else {
-        m_codePage = codePage;
-        m_charset = CodePageCharset(codePage);
+        m_codePage = codePage == CP_OEMCP ? GetOEMCP() : codePage;
+        m_charset = CodePageCharset(m_codePage);
     }
     if (m_charset.empty()) throw CodePageError(codePage, EINVAL);
     m_asciiCompatible = IsAsciiCompatible(m_codePage);
@@ -238,24 +232,41 @@ BOOL SetThreadLocale(LCID locale) {
         t_codePage = 0;
         return TRUE;
     }
-    for (const LocaleCodePage& entry : kLocales) {
-        if (entry.locale == locale) {
-            t_locale = locale;
-            t_codePage = entry.codePage;
-            return TRUE;
-        }
+    if (UINT codePage = platform::detail::LocaleAnsiCodePage(locale); codePage != 0) {
+        t_locale = locale;
+        t_codePage = codePage;
+        return TRUE;
     }
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
 }
 
 LCID GetThreadLocale() {
-    return t_locale != 0 ? t_locale : LOCALE_USER_DEFAULT;
+    return t_locale != 0 ? t_locale : GetUserDefaultLCID();
 }
 
 UINT GetACP() {
     return ThreadAnsiCharset().codePage;
 }
+
+UINT GetOEMCP() {
+    if (t_locale != 0) return platform::detail::LocaleOemCodePage(t_locale);
+    const UINT ansi = platform::detail::ProcessAnsiCodePage();
+    if (ansi == CP_UTF8) return CP_UTF8;
+    const LCID system = GetSystemDefaultLCID();
+    // A charset that is no locale's ANSI code page (ASCII, ISO-8859-x) serves as OEM as well.
+    return platform::detail::LocaleAnsiCodePage(system) == ansi
+               ? platform::detail::LocaleOemCodePage(system)
+               : ansi;
+}
+
+namespace platform::detail {
+
+UINT ProcessAnsiCodePage() {
+    return ProcessAnsiCharset().codePage;
+}
+
+}  // namespace platform::detail
 
 namespace {
 
@@ -278,11 +289,28 @@ int Deliver(const Text& result, Char* buffer, int capacity) {
 
 }  // namespace
 
+namespace {
+
+// The flags MultiByteToWideChar takes. UTF-8 and GB18030 named by number take none but
+// MB_ERR_INVALID_CHARS, as on the original; the ANSI code page takes MB_PRECOMPOSED also when
+// it is UTF-8 here, since no program written for the original expects it to be. The composite
+// and glyph forms are not made here.
+bool DecodeFlagsValid(UINT codePage, DWORD flags) {
+    if (codePage == CP_UTF8 || codePage == 54936) return (flags & ~MB_ERR_INVALID_CHARS) == 0;
+    return (flags & ~(MB_PRECOMPOSED | MB_ERR_INVALID_CHARS)) == 0;
+}
+
+}  // namespace
+
 int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multiByte, int byteCount, LPWSTR wide,
                         int wideCount) {
     if (multiByte == nullptr || byteCount == 0 || byteCount < -1 || wideCount < 0 ||
         (wideCount > 0 && wide == nullptr)) {
         SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    if (!DecodeFlagsValid(codePage, flags)) {
+        SetLastError(ERROR_INVALID_FLAGS);
         return 0;
     }
     std::size_t length =

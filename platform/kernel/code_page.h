@@ -24,6 +24,9 @@
 #define CP_THREAD_ACP 3u
 #define CP_UTF8 65001u
 
+#define MB_PRECOMPOSED 0x00000001u
+#define MB_COMPOSITE 0x00000002u
+#define MB_USEGLYPHCHARS 0x00000004u
 #define MB_ERR_INVALID_CHARS 0x00000008u
 #define WC_NO_BEST_FIT_CHARS 0x00000400u
 
@@ -35,15 +38,24 @@
 // western ones (1252), 1049 (1251); LOCALE_USER_DEFAULT and LOCALE_SYSTEM_DEFAULT return the
 // thread to the process locale. FALSE with ERROR_INVALID_PARAMETER for an unknown locale.
 PLATFORM_API BOOL SetThreadLocale(LCID locale);
-// The thread's locale: the one set, or LOCALE_USER_DEFAULT while it follows the process locale.
+// The thread's locale: the one set, or while it follows the process locale GetUserDefaultLCID
+// (platform/kernel/locale.h), a real locale such as 2052 and never LOCALE_USER_DEFAULT itself.
 PLATFORM_API LCID GetThreadLocale();
 // The calling thread's ANSI code page (0 when the process locale's charset has no number here).
 PLATFORM_API UINT GetACP();
+// The OEM code page that goes with it: that of the thread's locale when one is set, else that
+// of the system's locale (437 for 1033, 850 for most other western ones, 866 for 1049, the ANSI
+// code page itself for the Chinese, Japanese and Korean ones); 65001 with a UTF-8 ANSI code
+// page; the ANSI code page when its charset is no known locale's. CP_OEMCP converts with it.
+PLATFORM_API UINT GetOEMCP();
 
 // `byteCount` -1 reads up to and including the terminating zero. With `wideCount` 0 answers the
 // length needed; otherwise writes and answers the characters written. 0 on failure:
 // ERROR_INSUFFICIENT_BUFFER, ERROR_INVALID_PARAMETER, or with MB_ERR_INVALID_CHARS
-// ERROR_NO_UNICODE_TRANSLATION for input that does not decode.
+// ERROR_NO_UNICODE_TRANSLATION for input that does not decode. Flags: MB_ERR_INVALID_CHARS,
+// and MB_PRECOMPOSED (the form made anyway) except with CP_UTF8 and 54936 named by number, as
+// on the original; any other flag fails with ERROR_INVALID_FLAGS (MB_COMPOSITE and
+// MB_USEGLYPHCHARS too: those forms are not made here).
 PLATFORM_API int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multiByte, int byteCount,
                                      LPWSTR wide, int wideCount);
 // The same in the other direction. `defaultChar` (null: '?') stands for characters the code
@@ -51,6 +63,37 @@ PLATFORM_API int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multiByt
 PLATFORM_API int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideCount,
                                      LPSTR multiByte, int byteCount, LPCSTR defaultChar,
                                      BOOL* usedDefaultChar);
+
+#define MAX_LEADBYTES 12
+#define MAX_DEFAULTCHAR 2
+
+struct CPINFO {
+    UINT MaxCharSize;
+    BYTE DefaultChar[MAX_DEFAULTCHAR];
+    BYTE LeadByte[MAX_LEADBYTES];  // pairs of first and last lead byte, ended by a zero pair
+};
+using LPCPINFO = CPINFO*;
+
+struct CPINFOEXW {
+    UINT MaxCharSize;
+    BYTE DefaultChar[MAX_DEFAULTCHAR];
+    BYTE LeadByte[MAX_LEADBYTES];
+    WCHAR UnicodeDefaultChar;
+    UINT CodePage;
+    WCHAR CodePageName[260];  // MAX_PATH
+};
+using LPCPINFOEXW = CPINFOEXW*;
+
+// What a code page is like, for any code page this platform converts (CP_ACP, CP_OEMCP and
+// CP_THREAD_ACP name the ones in use): the longest character in bytes (4 for 65001 and 54936,
+// 3 for 20932, 2 for the double-byte ones, else 1), the default character "?", the lead-byte
+// ranges of the double-byte ones (81-FE for 936, 949 and 950; 81-9F and E0-FC for 932).
+// UnicodeDefaultChar is U+FFFD, what decoding puts for a byte that does not decode here;
+// CodePageName is the number and the charset, "936 (GBK)". FALSE with ERROR_INVALID_PARAMETER
+// for a code page not known here or a null record; `flags` is reserved and must be 0
+// (ERROR_INVALID_FLAGS).
+PLATFORM_API BOOL GetCPInfo(UINT codePage, LPCPINFO info);
+PLATFORM_API BOOL GetCPInfoExW(UINT codePage, DWORD flags, LPCPINFOEXW info);
 
 namespace platform {
 

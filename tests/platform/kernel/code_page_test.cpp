@@ -105,4 +105,99 @@ TEST(MultiByteToWideChar, SizesBuffersAndRefusesInvalidInputOnRequest) {
     EXPECT_EQ(out[1], L'\xFFFD');
 }
 
+TEST(MultiByteToWideChar, RefusesFlagsAsTheOriginal) {
+    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+    struct Case {
+        UINT codePage;
+        DWORD flags;
+        DWORD error;  // 0: converts
+    } cases[] = {
+        {CP_UTF8, 0x10, ERROR_INVALID_FLAGS},
+        {CP_UTF8, MB_PRECOMPOSED, ERROR_INVALID_FLAGS},  // UTF-8 takes no other flag
+        {54936, MB_PRECOMPOSED, ERROR_INVALID_FLAGS},
+        {CP_UTF8, MB_ERR_INVALID_CHARS, 0},
+        {936, MB_PRECOMPOSED | MB_ERR_INVALID_CHARS, 0},
+        {936, MB_PRECOMPOSED | MB_COMPOSITE, ERROR_INVALID_FLAGS},
+        {1252, MB_COMPOSITE, ERROR_INVALID_FLAGS},      // a form not made here
+        {1252, MB_USEGLYPHCHARS, ERROR_INVALID_FLAGS},  // nor this one
+        {CP_ACP, MB_PRECOMPOSED, 0},                    // the ANSI code page, UTF-8 here, takes it
+        {936, 0x80000000u, ERROR_INVALID_FLAGS},
+    };
+    for (const Case& c : cases) {
+        wchar_t out[4] = {};
+        SetLastError(0);
+        const int n = MultiByteToWideChar(c.codePage, c.flags, "ab", 2, out, 4);
+        EXPECT_EQ(n, c.error ? 0 : 2) << c.codePage << " " << c.flags;
+        EXPECT_EQ(GetLastError(), c.error) << c.codePage << " " << c.flags;
+    }
+    std::setlocale(LC_CTYPE, "C");
+}
+
+TEST(CodePages, OemCodePageGoesWithTheLocale) {
+    struct Case {
+        LCID locale;
+        UINT ansi, oem;
+    } cases[] = {
+        {2052, 936, 936},  {1033, 1252, 437}, {1031, 1252, 850},
+        {1049, 1251, 866}, {1041, 932, 932},  {1029, 1250, 852},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(SetThreadLocale(c.locale));
+        EXPECT_EQ(GetACP(), c.ansi) << c.locale;
+        EXPECT_EQ(GetOEMCP(), c.oem) << c.locale;
+    }
+    // CP_OEMCP converts with the OEM code page: 0x82 is "é" in 437, a low quote in 1252.
+    ASSERT_TRUE(SetThreadLocale(1033));
+    wchar_t out[2] = {};
+    ASSERT_EQ(MultiByteToWideChar(CP_OEMCP, 0, "\x82", 1, out, 2), 1);
+    EXPECT_EQ(out[0], L'\u00E9');
+    ASSERT_EQ(MultiByteToWideChar(CP_ACP, 0, "\x82", 1, out, 2), 1);
+    EXPECT_EQ(out[0], L'\u201A');
+    SetThreadLocale(LOCALE_USER_DEFAULT);
+
+    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+    EXPECT_EQ(GetOEMCP(), 65001u);  // UTF-8 serves as both
+    std::setlocale(LC_CTYPE, "C");
+}
+
+TEST(GetCPInfoExW, DescribesTheCodePagesConvertedHere) {
+    struct Case {
+        UINT asked;
+        LCID threadLocale;
+        UINT codePage, maxCharSize;
+        std::string leadBytes;
+        std::wstring name;
+    } cases[] = {
+        {936, 0, 936, 2, "\x81\xFE", L"936 (GBK)"},
+        {932, 0, 932, 2, "\x81\x9F\xE0\xFC", L"932 (CP932)"},
+        {950, 0, 950, 2, "\x81\xFE", L"950 (BIG5)"},
+        {65001, 0, 65001, 4, "", L"65001 (UTF-8)"},
+        {1252, 0, 1252, 1, "", L"1252 (CP1252)"},
+        {CP_ACP, 2052, 936, 2, "\x81\xFE", L"936 (GBK)"},
+        {CP_OEMCP, 1033, 437, 1, "", L"437 (CP437)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked);
+        SetThreadLocale(c.threadLocale ? c.threadLocale : LOCALE_USER_DEFAULT);
+        CPINFOEXW info;
+        ASSERT_TRUE(GetCPInfoExW(c.asked, 0, &info));
+        EXPECT_EQ(info.CodePage, c.codePage);
+        EXPECT_EQ(info.MaxCharSize, c.maxCharSize);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(info.LeadByte)), c.leadBytes);
+        EXPECT_EQ(info.DefaultChar[0], '?');
+        EXPECT_EQ(info.UnicodeDefaultChar, L'\xFFFD');
+        EXPECT_EQ(std::wstring(info.CodePageName), c.name);
+        CPINFO plain;
+        ASSERT_TRUE(GetCPInfo(c.asked, &plain));
+        EXPECT_EQ(plain.MaxCharSize, c.maxCharSize);
+    }
+    SetThreadLocale(LOCALE_USER_DEFAULT);
+    CPINFOEXW info;
+    EXPECT_FALSE(GetCPInfoExW(12345, 0, &info));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_FALSE(GetCPInfoExW(936, 1, &info));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_FLAGS);
+    EXPECT_FALSE(GetCPInfo(936, nullptr));
+}
+
 }  // namespace
