@@ -86,12 +86,25 @@ ResolvedName ResolveNameCase(std::string path) {
         if (slash > at) parts.push_back(whole.substr(at, slash - at));
         at = slash + 1;
     }
-    std::string out = path[0] == '/' ? "/" : "";
-    for (std::size_t i = 0; i < parts.size(); ++i) {
+    const auto joined = [&](std::size_t count) {
+        std::string out = path[0] == '/' ? "/" : "";
+        for (std::size_t i = 0; i < count; ++i) out.append(parts[i]).append("/");
+        return out;
+    };
+    // The deepest folder that exists as given, found from the end: usually only the last
+    // component is missing, and its folder is then the one folder read.
+    std::size_t kept = parts.size() - 1;
+    while (kept > 0 && ::lstat(joined(kept).c_str(), &st) != 0) {
+        if (errno != ENOENT) return {std::move(path), false};
+        --kept;
+    }
+    std::string out = joined(kept);
+    for (std::size_t i = kept; i < parts.size(); ++i) {
         const std::string folder = out;
         out.append(parts[i]);
-        bool found = ::lstat(out.c_str(), &st) == 0;
-        if (!found && errno == ENOENT) {
+        // Component `kept` is known to be missing as given; those after it may be there.
+        bool found = i > kept && ::lstat(out.c_str(), &st) == 0;
+        if (!found && (i == kept || errno == ENOENT)) {
             if (std::optional<std::string> match = FindIgnoringCase(folder, parts[i])) {
                 out = folder + *match;
                 found = true;
