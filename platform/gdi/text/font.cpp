@@ -129,12 +129,12 @@ BOOL GetTextMetricsW(HDC hdc, LPTEXTMETRICW tm) {
     tm->tmDefaultChar = L'?';
     tm->tmBreakChar = L' ';
     tm->tmPitchAndFamily = TMPF_FIXED_PITCH | TMPF_VECTOR | TMPF_TRUETYPE;
+    tm->tmCharSet = realized->CharSet();
     if (font) {
         tm->tmWeight = font->logfont.lfWeight <= 0 ? FW_NORMAL : font->logfont.lfWeight;
         tm->tmItalic = font->logfont.lfItalic;
         tm->tmUnderlined = font->logfont.lfUnderline;
         tm->tmStruckOut = font->logfont.lfStrikeOut;
-        tm->tmCharSet = font->logfont.lfCharSet;
     }
     return TRUE;
 }

@@ -6,11 +6,27 @@
 // Selecting a font into a context answers the font it replaces; every context starts with the
 // stock DEFAULT_GUI_FONT ("MS Sans Serif", 8 points: a character height of 11 pixels).
 //
-// Heights: a negative lfHeight is the character (em) height in pixels, a positive one the cell
-// height (ascent + descent), 0 the default (11-pixel character height). Faces are found through
-// fontconfig with this platform's own configuration, which binds "宋体" and "SimSun" to
-// AR PL UMing CN and "MS Sans Serif" to DejaVu Sans; unknown faces fall back to a sans face.
-// Where a face has an embedded bitmap strike of the asked size, glyphs come from that strike.
+// Heights: a positive lfHeight is the cell height (tmHeight = ascent + descent), a negative one
+// the character (em) height (tmHeight - tmInternalLeading), 0 the default (an 11-pixel character
+// height). A face's embedded bitmap strike of the asked size draws it, and a strike's cell is its
+// em, as on the original's bitmap Song face: "宋体" at 12 draws the 12-pixel strike in a 12-pixel
+// cell, for either sign.
+//
+// Faces: text is drawn only from the platform's own font files (AR PL UMing CN from
+// fonts-arphic-uming, DejaVu Sans, Serif and Sans Mono from fonts-dejavu-core, DejaVu Sans
+// Condensed from fonts-dejavu-extra), found by name under /usr/share/fonts, or under
+// $CORVANE_FONT_DIR when that is set; fontconfig ranks them with the platform's configuration
+// alone, never the system's, so nothing else installed can take their place. "宋体" and
+// "SimSun" are AR PL UMing CN; "MS Sans Serif" is DejaVu Sans Condensed, which measures as the
+// original (dialog base units of 6 x 13 at 8 points); other names are DejaVu Sans, or DejaVu
+// Serif or Sans Mono by their pitch and family. Characters a face lacks come from AR PL UMing CN,
+// sized for the same logical height, so that CJK text looks the same in every face. When the
+// files are missing, the first text call writes one line to standard error naming them and the
+// packages that install them; with none at all, text calls fail.
+//
+// tmCharSet is the realized character set: the asked one where the face has it; for
+// DEFAULT_CHARSET, and where the face lacks it, GB2312_CHARSET from a face that has it (as on
+// the original's Chinese systems), else ANSI_CHARSET.
 #include <platform/base/export.h>
 #include <platform/base/types.h>
 

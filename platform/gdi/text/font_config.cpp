@@ -1,10 +1,10 @@
 #include <platform/gdi/text/internal/font_config.h>
+#include <platform/gdi/text/internal/font_files.h>
 
 #include <dlfcn.h>
 
 #include <filesystem>
 #include <system_error>
-#include <vector>
 
 namespace platform::gdi {
 namespace {
@@ -29,21 +29,56 @@ std::vector<std::filesystem::path> Candidates() {
     return out;
 }
 
-}  // namespace
-
-LoadedFontConfig LoadFontConfig() {
+// Our rules alone, with no font yet; null when no candidate parses.
+FcConfig* ParseRules(std::string& file, std::string& tried) {
     for (const auto& path : Candidates()) {
+        tried += (tried.empty() ? "" : ", ") + path.string();
         std::error_code ec;
         if (!std::filesystem::is_regular_file(path, ec)) continue;
         FcConfig* config = FcConfigCreate();
-        if (!config) break;
+        if (!config) return nullptr;
         const auto* name = reinterpret_cast<const FcChar8*>(path.c_str());
         if (FcConfigParseAndLoad(config, name, FcTrue) && FcConfigBuildFonts(config)) {
-            return {config, path.string()};
+            file = path.string();
+            return config;
         }
         FcConfigDestroy(config);
     }
-    return {FcInitLoadConfigAndFonts(), {}};
+    return nullptr;
+}
+
+}  // namespace
+
+LoadedFontConfig LoadFontConfig() {
+    LoadedFontConfig out;
+    out.folder = FontFolder();
+    std::string tried;
+    out.config = ParseRules(out.file, tried);
+    if (!out.config) {
+        out.problem = "corvane fonts: no font to draw text with: the font configuration " +
+                      std::string(kFileName) + " is in none of: " + tried +
+                      "; reinstall the library";
+        return out;
+    }
+    FoundFontFiles found = FindFontFiles(out.folder);
+    std::size_t added = 0;
+    for (const std::string& path : found.paths) {
+        if (FcConfigAppFontAddFile(out.config, reinterpret_cast<const FcChar8*>(path.c_str()))) {
+            ++added;
+            continue;
+        }
+        // Found but not a font fontconfig can read: as good as missing.
+        const std::string name = std::filesystem::path(path).filename().string();
+        for (const FontFile& f : PlatformFontFiles()) {
+            if (name == f.name) found.missing.push_back(f);
+        }
+    }
+    out.problem = MissingFontsLine(out.folder, found.missing, added == 0);
+    if (added == 0) {
+        FcConfigDestroy(out.config);
+        out.config = nullptr;
+    }
+    return out;
 }
 
 }  // namespace platform::gdi

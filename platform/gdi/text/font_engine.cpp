@@ -1,15 +1,17 @@
+#include <platform/gdi/text/internal/face_size.h>
 #include <platform/gdi/text/internal/font_config.h>
 #include <platform/gdi/text/internal/font_engine.h>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_BITMAP_H
-#include FT_TRUETYPE_TABLES_H
 
 #include <platform/base/utf8.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <mutex>
+#include <set>
 
 namespace platform::gdi {
 
@@ -25,6 +27,7 @@ public:
     int ppem = 0;
     int strike = -1;  // the selected embedded bitmap strike, -1 for outlines
     bool grey = false;
+    FontMetrics metrics;
 
     const Glyph& GlyphAt(std::uint32_t glyphIndex);
     void TrimIfFull();
@@ -49,6 +52,7 @@ struct Engine {
     FT_Library library = nullptr;
     FcConfig* config = nullptr;
     std::string configFile;
+    std::string folder;
     std::unordered_map<std::string, std::shared_ptr<SizedFace>> faces;
     std::unordered_map<std::string, std::shared_ptr<RealizedFont>> realizations;
 };
@@ -78,54 +82,12 @@ bool Start(Engine& e) {
         LoadedFontConfig loaded = LoadFontConfig();
         e.config = loaded.config;
         e.configFile = std::move(loaded.file);
+        e.folder = std::move(loaded.folder);
+        // Once per process, before the first text is drawn (or fails to be).
+        if (!loaded.problem.empty()) std::fprintf(stderr, "%s\n", loaded.problem.c_str());
         static ConfigCloser closer;
     }
     return e.library && e.config;
-}
-
-int RoundDiv(long long a, long long b) {
-    return b == 0 ? 0 : static_cast<int>((a * 2 + (a >= 0 ? b : -b)) / (2 * b));
-}
-
-// Windows-style ascent and descent in font units: the OS/2 clipping metrics, else hhea.
-void DesignAscentDescent(FT_Face f, long& ascent, long& descent) {
-    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(f, FT_SFNT_OS2));
-    if (os2 && os2->version != 0xFFFF && os2->usWinAscent + os2->usWinDescent > 0) {
-        ascent = os2->usWinAscent;
-        descent = os2->usWinDescent;
-    } else {
-        ascent = f->ascender;
-        descent = -f->descender;
-    }
-}
-
-// The em size that gives a cell of `cell` pixels.
-int EmForCell(FT_Face f, int cell) {
-    long ascent, descent;
-    DesignAscentDescent(f, ascent, descent);
-    if (!FT_IS_SCALABLE(f) || ascent + descent <= 0) return cell;
-    return std::max(1, RoundDiv(static_cast<long long>(cell) * f->units_per_EM, ascent + descent));
-}
-
-// The strike to draw from: one whose nominal cell height is the asked cell, or whose em size
-// is the asked one; for a face without outlines, the nearest. -1: draw outlines.
-int PickStrike(FT_Face f, int ppem, int cell) {
-    if (!FT_HAS_FIXED_SIZES(f)) return -1;
-    for (int i = 0; cell > 0 && i < f->num_fixed_sizes; ++i) {
-        if (f->available_sizes[i].height == cell) return i;
-    }
-    int nearest = 0;
-    long best = -1;
-    for (int i = 0; i < f->num_fixed_sizes; ++i) {
-        const long size = (f->available_sizes[i].y_ppem + 32) >> 6;
-        if (size == ppem) return i;
-        const long distance = std::labs(size - ppem);
-        if (best < 0 || distance < best) {
-            best = distance;
-            nearest = i;
-        }
-    }
-    return FT_IS_SCALABLE(f) ? -1 : nearest;
 }
 
 // Opens a face at an em size (em > 0) or a cell height (cell > 0); null when it cannot.
@@ -140,60 +102,18 @@ std::shared_ptr<SizedFace> OpenFace(Engine& e, const std::string& file, int inde
         sized->face = nullptr;
         return nullptr;
     }
-    FT_Face f = sized->face;
-    int ppem = em > 0 ? em : EmForCell(f, cell);
-    ppem = std::clamp(ppem, 1, kMaxPixelHeight);
-    sized->strike = PickStrike(f, ppem, cell);
-    if (sized->strike >= 0) {
-        if (FT_Select_Size(f, sized->strike) != 0) return nullptr;
-        ppem = static_cast<int>((f->available_sizes[sized->strike].y_ppem + 32) >> 6);
-    } else if (FT_Set_Pixel_Sizes(f, 0, static_cast<FT_UInt>(ppem)) != 0) {
-        return nullptr;
-    }
+    const FaceSize size = ChooseFaceSize(sized->face, em, cell);
+    if (!ApplyFaceSize(sized->face, size)) return nullptr;
     sized->file = file;
     sized->index = index;
     sized->family = family;
-    sized->ppem = ppem;
+    sized->ppem = size.ppem;
+    sized->strike = size.strike;
     sized->grey = grey;
+    sized->metrics = MeasureFaceSize(sized->face, size);
     if (e.faces.size() >= kMaxFaces) e.faces.clear();
     e.faces.emplace(key, sized);
     return sized;
-}
-
-FontMetrics MeasureFace(const SizedFace& sized) {
-    FT_Face f = sized.face;
-    const FT_Size_Metrics& m = f->size->metrics;
-    FontMetrics out;
-    const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(f, FT_SFNT_OS2));
-    if (sized.strike >= 0 || f->units_per_EM == 0) {
-        // A strike carries its own line metrics.
-        out.ascent = static_cast<int>((m.ascender + 63) >> 6);
-        out.descent = static_cast<int>((-m.descender + 63) >> 6);
-        out.externalLeading =
-            std::max(0, static_cast<int>((m.height + 32) >> 6) - out.ascent - out.descent);
-    } else {
-        long ascent, descent;
-        DesignAscentDescent(f, ascent, descent);
-        const long long upem = f->units_per_EM;
-        out.ascent = RoundDiv(static_cast<long long>(ascent) * sized.ppem, upem);
-        out.descent = RoundDiv(static_cast<long long>(descent) * sized.ppem, upem);
-        const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(f, FT_SFNT_HHEA));
-        if (hhea) {
-            const long gap = hhea->Ascender - hhea->Descender + hhea->Line_Gap - (ascent + descent);
-            out.externalLeading =
-                std::max(0, RoundDiv(static_cast<long long>(gap) * sized.ppem, upem));
-        }
-    }
-    out.height = out.ascent + out.descent;
-    out.internalLeading = std::max(0, out.height - sized.ppem);
-    if (os2 && os2->version != 0xFFFF && os2->xAvgCharWidth > 0 && f->units_per_EM > 0) {
-        out.aveCharWidth =
-            RoundDiv(static_cast<long long>(os2->xAvgCharWidth) * sized.ppem, f->units_per_EM);
-    } else {
-        out.aveCharWidth = std::max(1, sized.ppem / 2);
-    }
-    out.maxCharWidth = std::max(out.aveCharWidth, static_cast<int>((m.max_advance + 63) >> 6));
-    return out;
 }
 
 // Copies a rendered FreeType bitmap into a coverage mask.
@@ -251,7 +171,7 @@ std::string RealizationKey(const LOGFONTW& font, const std::string& face) {
     key += '\n' + std::to_string(font.lfHeight) + ',' + std::to_string(font.lfWeight) + ',' +
            std::to_string(font.lfItalic != 0) + std::to_string(font.lfUnderline != 0) +
            std::to_string(font.lfStrikeOut != 0) + std::to_string(Grey(font)) + ',' +
-           std::to_string(font.lfPitchAndFamily);
+           std::to_string(font.lfPitchAndFamily) + ',' + std::to_string(font.lfCharSet);
     return key;
 }
 
@@ -273,6 +193,10 @@ FcPattern* PatternFor(const LOGFONTW& font, const std::string& face) {
     const int weight = font.lfWeight <= 0 ? FW_NORMAL : std::min<LONG>(font.lfWeight, 1000);
     FcPatternAddInteger(p, FC_WEIGHT, FcWeightFromOpenType(weight));
     FcPatternAddInteger(p, FC_SLANT, font.lfItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    // The language ranks faces after strongly bound names; fixed here, so that the locale does
+    // not choose. A GB2312 font prefers a face that has the charset, as the original's mapper.
+    const char* lang = font.lfCharSet == GB2312_CHARSET ? "zh-cn" : "en";
+    FcPatternAddString(p, FC_LANG, reinterpret_cast<const FcChar8*>(lang));
     return p;
 }
 
@@ -361,9 +285,11 @@ RealizedFont::Resolved RealizedFont::Resolve(char32_t c) {
             if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) == FcResultMatch) {
                 FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index);
                 FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family);
+                // Sized as the logical font asks, so that a character looks the same in every
+                // face that falls back to this one.
                 fallbackFaces_[i] = OpenFace(e, reinterpret_cast<const char*>(file), index,
                                              family ? reinterpret_cast<const char*>(family) : "",
-                                             primary_->ppem, 0, grey_);
+                                             em_, cell_, grey_);
             }
         }
         if (SizedFace* face = fallbackFaces_[i].get()) {
@@ -438,23 +364,44 @@ std::shared_ptr<RealizedFont> RealizeFont(const LOGFONTW& font) {
         FcFontSetDestroy(set);
         return nullptr;
     }
+    realized->em_ = em;
+    realized->cell_ = cell;
     realized->fallbackSet_ = set;
     realized->fallbackFaces_.resize(static_cast<std::size_t>(set->nfont));
     realized->fallbackTried_.resize(static_cast<std::size_t>(set->nfont), false);
     realized->grey_ = grey;
     realized->underline_ = font.lfUnderline != 0;
     realized->strikeOut_ = font.lfStrikeOut != 0;
-    realized->metrics_ = MeasureFace(*realized->primary_);
+    realized->metrics_ = realized->primary_->metrics;
+    realized->charSet_ = RealizedCharSet(realized->primary_->face, font.lfCharSet);
     if (e.realizations.size() >= kMaxRealizations) e.realizations.clear();
     e.realizations.emplace(key, realized);
     return realized;
 }
 
-std::string FontConfigFile() {
+FontSetDescription DescribeFontSet() {
     Engine& e = TheEngine();
     std::lock_guard lock(e.lock);
-    Start(e);
-    return e.configFile;
+    FontSetDescription out;
+    if (!Start(e)) return out;
+    out.configFile = e.configFile;
+    out.folder = e.folder;
+    // What fontconfig holds, not what was given to it.
+    FcPattern* all = FcPatternCreate();
+    FcObjectSet* fields = FcObjectSetBuild(FC_FILE, nullptr);
+    FcFontSet* fonts = all && fields ? FcFontList(e.config, all, fields) : nullptr;
+    std::set<std::string> files;
+    for (int i = 0; fonts && i < fonts->nfont; ++i) {
+        FcChar8* file = nullptr;
+        if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) == FcResultMatch) {
+            files.insert(reinterpret_cast<const char*>(file));
+        }
+    }
+    out.files.assign(files.begin(), files.end());
+    if (fonts) FcFontSetDestroy(fonts);
+    if (fields) FcObjectSetDestroy(fields);
+    if (all) FcPatternDestroy(all);
+    return out;
 }
 
 }  // namespace platform::gdi

@@ -15,8 +15,9 @@ bool GetFontSourceForTesting(HDC dc, FontSourceForTesting* source) {
     return true;
 }
 
-std::string GetFontConfigFileForTesting() {
-    return gdi::FontConfigFile();
+FontSetForTesting GetFontSetForTesting() {
+    const gdi::FontSetDescription set = gdi::DescribeFontSet();
+    return FontSetForTesting{set.configFile, set.folder, set.files};
 }
 
 }  // namespace platform

@@ -4,10 +4,10 @@
 // Text is drawn with its cell's top-left corner at the given point (the baseline lies tmAscent
 // below it), in the context's text colour, into bitmaps of every depth, within the context's
 // clip. In OPAQUE background mode the text cell (the measured extent) is first filled with the
-// background colour; TRANSPARENT leaves it. Characters that no installed face has draw as the
-// face's missing-glyph box. Glyphs are one-bit (grey levels for ANTIALIASED_QUALITY and
-// CLEARTYPE_QUALITY fonts). Bad contexts, null text with a non-zero count and negative counts
-// (except DrawTextW's -1) fail with FALSE / 0.
+// background colour; TRANSPARENT leaves it. Characters that no face of the font set (font.h) has
+// draw as the face's missing-glyph box. Glyphs are one-bit (grey levels for ANTIALIASED_QUALITY
+// and CLEARTYPE_QUALITY fonts). With no font at all, every text call fails. Bad contexts, null text
+// with a non-zero count and negative counts (except DrawTextW's -1) fail with FALSE / 0.
 #include <platform/base/export.h>
 #include <platform/base/geometry.h>
 #include <platform/base/types.h>

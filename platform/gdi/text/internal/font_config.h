@@ -1,11 +1,12 @@
 #pragma once
-// Loading the platform's own fontconfig configuration (fonts/corvane-fonts.conf in the
-// sources). Internal to GDI.
+// The platform's own fontconfig configuration and font set. Internal to GDI.
 //
-// The file is looked for next to the UI platform library (the build and the installation put
-// it there), then in the source tree the library was built from. The first that parses is
-// used. When none does, fontconfig's system configuration serves, without
-// the platform's face bindings.
+// The configuration (fonts/corvane-fonts.conf in the sources) holds only this platform's rules:
+// it includes nothing of the system's. It is looked for next to the UI platform library (the
+// build and the installation put it there), then in the source tree the library was built from.
+// The font set is exactly the platform's own files (font_files.h), added one by one; fontconfig
+// scans no folder. So the face that draws a character is decided by these rules and files alone,
+// the same on every machine that has the files, whatever else is installed.
 #include <fontconfig/fontconfig.h>
 
 #include <string>
@@ -13,8 +14,10 @@
 namespace platform::gdi {
 
 struct LoadedFontConfig {
-    FcConfig* config = nullptr;  // owned by the caller; null only when fontconfig cannot start
-    std::string file;            // the file loaded, "" for the system configuration
+    FcConfig* config = nullptr;  // owned by the caller; null when no face can be used
+    std::string file;            // the configuration file loaded, "" when none could be
+    std::string folder;          // the font folder searched
+    std::string problem;  // one line for standard error about what is missing, "" when nothing is
 };
 LoadedFontConfig LoadFontConfig();
 

@@ -1,9 +1,10 @@
 #pragma once
-// The font engine behind logical fonts: fontconfig finds faces, FreeType loads and renders
-// them. Internal to GDI.
+// The font engine behind logical fonts: fontconfig ranks the faces of the platform's own font
+// set (font_config.h), FreeType loads and renders them. Internal to GDI.
 //
-// A RealizedFont is a LOGFONTW made real: its primary face at one pixel size, its metrics, and
-// the faces fontconfig ranks after it, used for characters the primary face lacks. Faces,
+// A RealizedFont is a LOGFONTW made real: its primary face at one pixel size (face_size.h), its
+// metrics and character set, and the faces fontconfig ranks after it, used for characters the
+// primary face lacks. Faces,
 // realizations and glyphs are cached, each cache bounded (dropped whole when full; whoever
 // still holds an entry keeps it alive through its shared_ptr). Every entry point takes the
 // engine's own lock, so objects may be released from any thread; drawing callers also hold
@@ -57,12 +58,14 @@ public:
     RealizedFont& operator=(const RealizedFont&) = delete;
 
     const FontMetrics& Metrics() const { return metrics_; }
+    BYTE CharSet() const { return charSet_; }  // the realized character set
     FontSource Source() const;
     bool Underline() const { return underline_; }
     bool StrikeOut() const { return strikeOut_; }
 
     // The glyph for a character: from the primary face, else from the first ranked face that
-    // has it, else the primary face's missing-glyph box. Valid until the next Trim.
+    // has it (sized for the same logical height), else the primary face's missing-glyph box.
+    // Valid until the next Trim.
     const Glyph& GlyphFor(char32_t c);
     // Drops glyph caches that have grown past their bound. Call before a layout, never during.
     void Trim();
@@ -78,6 +81,8 @@ private:
     Resolved Resolve(char32_t c);
 
     FontMetrics metrics_;
+    BYTE charSet_ = 0;
+    int em_ = 0, cell_ = 0;  // the size asked, for the fallback faces
     std::shared_ptr<SizedFace> primary_;
     bool grey_ = false;
     bool underline_ = false;
@@ -98,7 +103,12 @@ inline constexpr int kMaxPixelHeight = 1024;
 // at all can be loaded (no fonts installed).
 std::shared_ptr<RealizedFont> RealizeFont(const LOGFONTW& font);
 
-// The fontconfig configuration file in use ("" when the system's default had to serve).
-std::string FontConfigFile();
+// The font set in use, for tests and diagnostics.
+struct FontSetDescription {
+    std::string configFile;          // "" when none could be loaded
+    std::string folder;              // the folder the platform's font files were looked for in
+    std::vector<std::string> files;  // the files fontconfig holds, sorted; empty without fonts
+};
+FontSetDescription DescribeFontSet();
 
 }  // namespace platform::gdi

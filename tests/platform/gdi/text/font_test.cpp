@@ -7,6 +7,8 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <cstdlib>
+#include <set>
 #include <string>
 
 namespace text_test {
@@ -19,40 +21,48 @@ std::string FileName(const std::string& path) {
     return path.substr(path.find_last_of('/') + 1);
 }
 
-TEST(Font, OurConfigurationIsInUse) {
-    EXPECT_TRUE(EndsWith(platform::GetFontConfigFileForTesting(), "/corvane-fonts.conf"))
-        << platform::GetFontConfigFileForTesting();
+// The set is the platform's files and nothing else, wherever they were found.
+TEST(Font, TheFontSetIsOurConfigurationAndOurFiles) {
+    const platform::FontSetForTesting set = platform::GetFontSetForTesting();
+    EXPECT_TRUE(EndsWith(set.configFile, "/corvane-fonts.conf")) << set.configFile;
+    std::set<std::string> names;
+    for (const std::string& file : set.files) names.insert(FileName(file));
+    EXPECT_EQ(names, OurFontFiles()) << "scripts/bootstrap installs them";
 }
 
 TEST(Font, FaceNamesChooseTheirFiles) {
     struct Case {
         const wchar_t* face;
         int height;
+        int weight;
+        int pitchAndFamily;
+        const char* file;
         const char* family;  // expected family, "" when only the file is checked
-        bool cjk;            // uming.ttc, else DejaVuSans*.ttf
     } cases[] = {
-        {L"宋体", 12, "AR PL UMing CN", true},
-        {L"宋体", -16, "AR PL UMing CN", true},
-        {L"SimSun", 12, "AR PL UMing CN", true},
-        {L"simsun", -12, "AR PL UMing CN", true},  // names match without regard to case
-        {L"MS Sans Serif", -11, "DejaVu Sans", false},
-        {L"No Such Face Anywhere", -11, "", false},  // unknown faces fall back to sans
-        {L"", 0, "", false},
+        {L"宋体", 12, FW_NORMAL, 0, "uming.ttc", "AR PL UMing CN"},
+        {L"宋体", -16, FW_NORMAL, 0, "uming.ttc", "AR PL UMing CN"},
+        {L"SimSun", 12, FW_NORMAL, 0, "uming.ttc", "AR PL UMing CN"},
+        {L"simsun", -12, FW_NORMAL, 0, "uming.ttc", "AR PL UMing CN"},  // names match in any case
+        {L"MS Sans Serif", -11, FW_NORMAL, 0, "DejaVuSansCondensed.ttf", ""},
+        {L"MS Sans Serif", -11, FW_BOLD, 0, "DejaVuSansCondensed-Bold.ttf", ""},
+        {L"No Such Face Anywhere", -11, FW_NORMAL, 0, "DejaVuSans.ttf", "DejaVu Sans"},
+        {L"", 0, FW_NORMAL, 0, "DejaVuSans.ttf", "DejaVu Sans"},
+        {L"Courier", 12, FW_NORMAL, FIXED_PITCH | FF_MODERN, "DejaVuSansMono.ttf", ""},
+        {L"Times", 12, FW_NORMAL, VARIABLE_PITCH | FF_ROMAN, "DejaVuSerif.ttf", ""},
     };
     Canvas c(4, 4);
     for (const Case& t : cases) {
-        ScopedFont font(c.dc, t.height, t.face);
+        HFONT font = CreateFontW(t.height, 0, 0, 0, t.weight, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0,
+                                 static_cast<DWORD>(t.pitchAndFamily), t.face);
+        HGDIOBJ old = SelectObject(c.dc, font);
         platform::FontSourceForTesting source;
-        ASSERT_TRUE(platform::GetFontSourceForTesting(c.dc, &source));
-        const std::string name = FileName(source.file);
-        if (t.cjk) {
-            EXPECT_EQ(name, "uming.ttc") << source.file;
-        } else {
-            EXPECT_TRUE(name.rfind("DejaVuSans", 0) == 0 && EndsWith(name, ".ttf")) << source.file;
-        }
+        EXPECT_TRUE(platform::GetFontSourceForTesting(c.dc, &source));
+        EXPECT_EQ(FileName(source.file), t.file) << source.file;
         if (*t.family) {
             EXPECT_EQ(source.family, t.family) << source.file;
         }
+        SelectObject(c.dc, old);
+        DeleteObject(font);
     }
 }
 
@@ -115,23 +125,47 @@ TEST(Font, SongTiTwelveDrawsFromTheTwelvePixelStrike) {
     FT_Done_FreeType(library);
 }
 
-TEST(Font, HeightsAreCharacterOrCellHeights) {
+// A positive height is the cell, a negative one the character height. The Song face draws a
+// size from its strike of that size whenever it has one, and a strike's cell is its em.
+TEST(Font, HeightsAreCellOrCharacterHeights) {
+    struct Case {
+        const wchar_t* face;
+        int height;
+        int strike;  // the strike drawn from, 0 for outlines
+    } cases[] = {
+        {L"宋体", 11, 11},          {L"宋体", 12, 12},          {L"宋体", 13, 13},
+        {L"宋体", 16, 16},          {L"宋体", 17, 16},          {L"宋体", 20, 0},
+        {L"宋体", 33, 0},           {L"宋体", -11, 11},         {L"宋体", -12, 12},
+        {L"宋体", -13, 13},         {L"宋体", -16, 16},         {L"宋体", -20, 0},
+        {L"MS Sans Serif", 11, 0},  {L"MS Sans Serif", 12, 0},  {L"MS Sans Serif", 13, 0},
+        {L"MS Sans Serif", 14, 0},  {L"MS Sans Serif", 20, 0},  {L"MS Sans Serif", 33, 0},
+        {L"MS Sans Serif", -11, 0}, {L"MS Sans Serif", -12, 0}, {L"MS Sans Serif", -20, 0},
+    };
     Canvas c(4, 4);
-    TEXTMETRICW tm{}, fallback{};
-    {
-        ScopedFont font(c.dc, -20, L"MS Sans Serif");
+    for (const Case& t : cases) {
+        SCOPED_TRACE(testing::Message() << t.face << " " << t.height);
+        ScopedFont font(c.dc, t.height, t.face);
+        TEXTMETRICW tm{};
         ASSERT_TRUE(GetTextMetricsW(c.dc, &tm));
-        EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, 20);  // negative: the character height
+        platform::FontSourceForTesting source;
+        ASSERT_TRUE(platform::GetFontSourceForTesting(c.dc, &source));
         EXPECT_EQ(tm.tmAscent + tm.tmDescent, tm.tmHeight);
+        EXPECT_GT(tm.tmAscent, tm.tmDescent);
+        if (t.height > 0) {
+            EXPECT_EQ(tm.tmHeight, t.height);
+        } else {
+            EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, -t.height);
+        }
+        EXPECT_EQ(source.strikeSize, t.strike);
+        if (t.strike == std::abs(t.height)) {
+            EXPECT_EQ(tm.tmHeight, t.strike);  // a strike's cell is its em
+            EXPECT_EQ(tm.tmInternalLeading, 0);
+        }
         EXPECT_GT(tm.tmAveCharWidth, 0);
         EXPECT_GE(tm.tmMaxCharWidth, tm.tmAveCharWidth);
         EXPECT_GE(tm.tmExternalLeading, 0);
     }
-    for (int cell : {14, 20, 33}) {
-        ScopedFont font(c.dc, cell, L"MS Sans Serif");
-        ASSERT_TRUE(GetTextMetricsW(c.dc, &tm));
-        EXPECT_NEAR(tm.tmHeight, cell, 1) << cell;  // positive: the cell height
-    }
+    TEXTMETRICW tm{}, fallback{};
     {
         ScopedFont font(c.dc, 0, L"MS Sans Serif");
         ASSERT_TRUE(GetTextMetricsW(c.dc, &tm));
@@ -141,6 +175,41 @@ TEST(Font, HeightsAreCharacterOrCellHeights) {
     EXPECT_EQ(tm.tmHeight, fallback.tmHeight);  // 0: the default height
     EXPECT_FALSE(GetTextMetricsW(nullptr, &tm));
     EXPECT_FALSE(GetTextMetricsW(c.dc, nullptr));
+}
+
+// The character set reported is the one the face realizes: the asked one where the face has it;
+// for DEFAULT_CHARSET and where it lacks it, GB2312 from a CJK face, ANSI from a Latin one.
+TEST(Font, TheRealizedCharacterSetIsReported) {
+    struct Case {
+        const wchar_t* face;
+        int asked;
+        int realized;
+        const char* file;
+    } cases[] = {
+        {L"宋体", DEFAULT_CHARSET, GB2312_CHARSET, "uming.ttc"},
+        {L"宋体", GB2312_CHARSET, GB2312_CHARSET, "uming.ttc"},
+        {L"宋体", ANSI_CHARSET, ANSI_CHARSET, "uming.ttc"},
+        {L"宋体", SYMBOL_CHARSET, GB2312_CHARSET, "uming.ttc"},
+        {L"MS Sans Serif", DEFAULT_CHARSET, ANSI_CHARSET, "DejaVuSansCondensed.ttf"},
+        {L"MS Sans Serif", GB2312_CHARSET, ANSI_CHARSET, "DejaVuSansCondensed.ttf"},
+        {L"No Such Face", DEFAULT_CHARSET, ANSI_CHARSET, "DejaVuSans.ttf"},
+        // A face the set lacks goes to one that has the asked character set.
+        {L"No Such Face", GB2312_CHARSET, GB2312_CHARSET, "uming.ttc"},
+    };
+    Canvas c(4, 4);
+    for (const Case& t : cases) {
+        HFONT font = CreateFontW(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, static_cast<DWORD>(t.asked), 0, 0,
+                                 0, 0, t.face);
+        HGDIOBJ old = SelectObject(c.dc, font);
+        TEXTMETRICW tm{};
+        platform::FontSourceForTesting source;
+        EXPECT_TRUE(GetTextMetricsW(c.dc, &tm));
+        EXPECT_TRUE(platform::GetFontSourceForTesting(c.dc, &source));
+        EXPECT_EQ(tm.tmCharSet, t.realized) << t.asked << " " << source.file;
+        EXPECT_EQ(FileName(source.file), t.file) << t.asked;
+        SelectObject(c.dc, old);
+        DeleteObject(font);
+    }
 }
 
 TEST(Font, FontsAreGdiObjects) {

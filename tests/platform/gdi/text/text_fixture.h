@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 #include <cwchar>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace text_test {
@@ -86,6 +88,20 @@ struct ScopedFont {
         DeleteObject(font);
     }
 };
+
+// The names of the platform's font files, which scripts/bootstrap installs.
+inline const std::set<std::string>& OurFontFiles() {
+    static const std::set<std::string> names = {"uming.ttc",
+                                                "DejaVuSansCondensed.ttf",
+                                                "DejaVuSansCondensed-Bold.ttf",
+                                                "DejaVuSans.ttf",
+                                                "DejaVuSans-Bold.ttf",
+                                                "DejaVuSerif.ttf",
+                                                "DejaVuSerif-Bold.ttf",
+                                                "DejaVuSansMono.ttf",
+                                                "DejaVuSansMono-Bold.ttf"};
+    return names;
+}
 
 inline SIZE Extent(HDC dc, const wchar_t* text) {
     SIZE s{-1, -1};

@@ -179,23 +179,30 @@ TEST(TextOut, UncoveredCharactersDrawTheMissingGlyphBox) {
     }
 }
 
-// A face without CJK characters draws them from the next face that has them, not as boxes.
-TEST(TextOut, MissingCharactersComeFromAFallbackFace) {
-    Canvas sans(40, 20), song(40, 20);
-    ScopedFont a(sans.dc, -11, L"MS Sans Serif");
-    ScopedFont b(song.dc, -11, L"宋体");
-    EXPECT_EQ(Extent(sans.dc, L"确").cx, Extent(song.dc, L"确").cx);
-    SetBkMode(sans.dc, TRANSPARENT);
-    SetBkMode(song.dc, TRANSPARENT);
-    TextOutW(sans.dc, 0, 0, L"确", 1);
-    TextOutW(song.dc, 0, 0, L"确", 1);
-    // The same glyph, on baselines that may differ.
-    const RECT i1 = sans.Ink(), i2 = song.Ink();
-    ASSERT_EQ(i1.right - i1.left, i2.right - i2.left);
-    ASSERT_EQ(i1.bottom - i1.top, i2.bottom - i2.top);
-    for (int y = 0; y < i1.bottom - i1.top; ++y) {
-        for (int x = 0; x < i1.right - i1.left; ++x) {
-            ASSERT_EQ(sans.At(i1.left + x, i1.top + y), song.At(i2.left + x, i2.top + y));
+// A face without CJK characters draws them from the Song face, sized for the same logical
+// height, so that they look the same in every face: from its strikes at the dialogs' sizes.
+TEST(TextOut, MissingCharactersComeFromTheSongFace) {
+    for (int height : {-11, -12, -13, -16, 11, 12, 13, 16, 20}) {
+        for (const wchar_t* character : {L"确", L"王", L"："}) {
+            SCOPED_TRACE(testing::Message() << "height " << height << " " << character);
+            Canvas sans(40, 30), song(40, 30);
+            ScopedFont a(sans.dc, height, L"MS Sans Serif");
+            ScopedFont b(song.dc, height, L"宋体");
+            EXPECT_EQ(Extent(sans.dc, character).cx, Extent(song.dc, character).cx);
+            SetBkMode(sans.dc, TRANSPARENT);
+            SetBkMode(song.dc, TRANSPARENT);
+            TextOutW(sans.dc, 0, 5, character, 1);
+            TextOutW(song.dc, 0, 5, character, 1);
+            // The same glyph, on baselines that may differ (and may stand above the cell).
+            const RECT i1 = sans.Ink(), i2 = song.Ink();
+            ASSERT_GT(i1.right, i1.left);
+            ASSERT_EQ(i1.right - i1.left, i2.right - i2.left);
+            ASSERT_EQ(i1.bottom - i1.top, i2.bottom - i2.top);
+            for (int y = 0; y < i1.bottom - i1.top; ++y) {
+                for (int x = 0; x < i1.right - i1.left; ++x) {
+                    ASSERT_EQ(sans.At(i1.left + x, i1.top + y), song.At(i2.left + x, i2.top + y));
+                }
+            }
         }
     }
 }
