@@ -83,11 +83,19 @@ TEST_F(MessageDialogTest, AShortMessageShowsThePlainBitmapCentredWithTheButtonsO
         dialog.m_strMsg = message.c_str();
         Seen seen;
         RECT templateOk{14, 61, 14 + 50, 61 + 16}, templateCancel{87, 61, 87 + 50, 61 + 16};
+        RECT baseUnits{0, 0, 4, 8};
         RunModal([&] { return dialog.DoModal(); }, {[&](HWND hwnd) {
                                                         MapDialogRect(hwnd, &templateOk);
                                                         MapDialogRect(hwnd, &templateCancel);
+                                                        MapDialogRect(hwnd, &baseUnits);
                                                     },
                                                     Look(dialog, seen), Key(VK_ESCAPE)});
+        // The template's font, 8-point "MS Sans Serif", measures as the original's: base units
+        // of 6 x 13, which put OK at x 21 and Cancel at x 131.
+        EXPECT_EQ(baseUnits.right, 6);
+        EXPECT_EQ(baseUnits.bottom, 13);
+        EXPECT_EQ(templateOk.left, 21);
+        EXPECT_EQ(templateCancel.left, 131);
         EXPECT_FALSE(seen.stretch);
         const SIZE screen = platform::display::ScreenSize();
         EXPECT_EQ(seen.window.left, (screen.cx - 236) / 2);

@@ -1,7 +1,11 @@
 // Writes pictures of GameMsg with a short and with a long message, as the headless display shows
 // them, into the folder given (default: the current one): game-msg-short.png, game-msg-long.png.
-// The README's pictures are copies of these.
+// With a second folder, each picture must also be, byte for byte, the one of the same name
+// there: the test run checks so that docs/images, which are copies of these pictures, show what
+// the message box shows now (`corvaneui_msgbox_screenshots docs/images` refreshes them).
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include <corvaneui/controls/CBaseMsgDlg.h>
@@ -46,16 +50,43 @@ bool Shoot(const wchar_t* message, const std::string& path) {
     return result == IDOK && saved;
 }
 
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// True when the picture is the reference's; else says which and how to refresh it.
+bool SameAsReference(const std::string& picture, const std::string& reference) {
+    const std::string bytes = ReadFile(picture);
+    if (!bytes.empty() && bytes == ReadFile(reference)) return true;
+    std::fprintf(stderr,
+                 "screenshots: %s is not what the message box shows now (%s); refresh it with "
+                 "`corvaneui_msgbox_screenshots <its folder>` and look at it\n",
+                 reference.c_str(), picture.c_str());
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::string folder = argc > 1 ? std::string(argv[1]) + "/" : "";
     platform::display::SelectBackend("headless");
     platform::UseTestClock();
-    bool ok = Shoot(L"确定要退出游戏吗?", folder + "game-msg-short.png");
-    ok = Shoot(L"您的网络连接已经断开，请检查网络设置后重新登录游戏服务器。",
-               folder + "game-msg-long.png") &&
-         ok;
-    if (!ok) std::fprintf(stderr, "screenshots: a picture could not be taken\n");
+    const struct {
+        const wchar_t* message;
+        const char* name;
+    } pictures[] = {
+        {L"确定要退出游戏吗?", "game-msg-short.png"},
+        {L"您的网络连接已经断开，请检查网络设置后重新登录游戏服务器。", "game-msg-long.png"},
+    };
+    bool ok = true;
+    for (const auto& p : pictures) {
+        if (!Shoot(p.message, folder + p.name)) {
+            std::fprintf(stderr, "screenshots: %s could not be taken\n", p.name);
+            ok = false;
+        } else if (argc > 2) {
+            ok = SameAsReference(folder + p.name, std::string(argv[2]) + "/" + p.name) && ok;
+        }
+    }
     return ok ? 0 : 1;
 }

@@ -27,6 +27,9 @@ TEST_F(MissingBackgroundTest, TheDialogKeepsItsTemplateSizeOnAPlainFace) {
                                                         },
                                                         Key(VK_RETURN)});
         EXPECT_EQ(result, IDOK);
+        // 186 x 95 dialog units at the original's base units, 6 x 13.
+        EXPECT_EQ(templateSize.right, 279);
+        EXPECT_EQ(templateSize.bottom, 154);
         const int width =
             textWidth < 180 ? templateSize.right : templateSize.right + textWidth - 180;
         EXPECT_EQ(window.right - window.left, width) << textWidth;
