@@ -1,9 +1,12 @@
 // The message box: GameMsg with a message of the demo's own. On a real display the player
 // answers it. Headless, the demo answers as a player would: once the box is up it saves the
-// screen, then moves the mouse onto OK, presses and releases it.
+// screen, then moves the mouse onto OK, presses and releases it. Without a font for its text the
+// box would show a blank message, so the step fails first.
+#include <iterator>
 #include <string>
 
 #include <corvaneui/controls/CBaseMsgDlg.h>
+#include <platform/gdi/gdi.h>
 #include <platform/user/dialogs/dialog.h>
 #include <platform/user/display/display.h>
 #include <platform/user/windows/styles.h>
@@ -28,6 +31,24 @@ const wchar_t* AnswerName(int result) {
     }
 }
 
+// Whether the message can be measured in the box's message font, "宋体" 12: text calls fail
+// when no font can be found.
+bool MessageFontDraws() {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HFONT font = CreateFontW(12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                             DEFAULT_PITCH | FF_DONTCARE, L"宋体");
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE size{};
+    const bool measured =
+        GetTextExtentPoint32W(dc, kMessage, static_cast<int>(std::size(kMessage) - 1), &size) &&
+        size.cx > 0;
+    SelectObject(dc, old);
+    DeleteObject(font);
+    DeleteDC(dc);
+    return measured;
+}
+
 // Clicks the centre of the dialog's OK button with injected mouse input.
 void ClickOk(HWND dialog) {
     RECT button{};
@@ -50,6 +71,12 @@ bool RunMessageStep(DemoContext& context) {
         return false;
     }
     console.Line(L"message: " + std::wstring(kMessage));
+    if (!MessageFontDraws()) {
+        console.Line(
+            "cannot show the message box: there is no font to draw its text with (the "
+            "line on standard error says which fonts to install)");
+        return false;
+    }
 
     const bool real = DisplayIsReal();
     const std::string picture = context.workFolder + "/message.png";

@@ -26,7 +26,8 @@ struct DemoRun {
     std::string output;
 };
 
-DemoRun RunDemo(const std::vector<std::string>& args) {
+// `fontFolder`, when given, is where the demo looks for its fonts.
+DemoRun RunDemo(const std::vector<std::string>& args, const std::string& fontFolder = "") {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return {};
     const pid_t pid = fork();
@@ -35,6 +36,7 @@ DemoRun RunDemo(const std::vector<std::string>& args) {
         dup2(pipeFds[1], STDERR_FILENO);
         close(pipeFds[0]);
         close(pipeFds[1]);
+        if (!fontFolder.empty()) setenv("CORVANE_FONT_DIR", fontFolder.c_str(), 1);
         std::vector<std::string> words{CORVANE_DEMO_PROGRAM, "--display", "headless"};
         words.insert(words.end(), args.begin(), args.end());
         std::vector<char*> argv;
@@ -135,6 +137,18 @@ TEST(CorvaneDemo, AFailedStepGivesExitStatusOneAndNamesIt) {
     EXPECT_NE(run.output.find("status 101: 连接服务器失败"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("link=FAILED"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("-- some steps FAILED"), std::string::npos);
+}
+
+TEST(CorvaneDemo, WithoutFontsTheMessageStepFailsAndSaysWhat) {
+    TempFolder folder, noFonts;
+    const DemoRun run =
+        RunDemo({"--workdir", folder.Path().string(), "--steps", "60"}, noFonts.Path().string());
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("scene=ok message=FAILED"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("no font to draw text with"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("apt-get install fonts-arphic-uming"), std::string::npos);
+    EXPECT_NE(run.output.find("cannot show the message box"), std::string::npos);
+    EXPECT_FALSE(fs::exists(folder.Path() / "message.png"));
 }
 
 TEST(CorvaneDemo, BadOptionsExitWithStatusTwoAndSayWhy) {
