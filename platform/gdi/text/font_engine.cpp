@@ -382,10 +382,9 @@ std::shared_ptr<RealizedFont> RealizeFont(const LOGFONTW& font) {
 FontSetDescription DescribeFontSet() {
     Engine& e = TheEngine();
     std::lock_guard lock(e.lock);
-    FontSetDescription out;
-    if (!Start(e)) return out;
-    out.configFile = e.configFile;
-    out.folder = e.folder;
+    const bool started = Start(e);
+    FontSetDescription out{e.configFile, e.folder, {}};
+    if (!started) return out;
     // What fontconfig holds, not what was given to it.
     FcPattern* all = FcPatternCreate();
     FcObjectSet* fields = FcObjectSetBuild(FC_FILE, nullptr);
