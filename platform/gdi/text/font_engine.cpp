@@ -248,7 +248,6 @@ RealizedFont::~RealizedFont() {
     resolved_.clear();
     fallbackFaces_.clear();
     primary_.reset();
-    if (fallbackSet_) FcFontSetDestroy(static_cast<FcFontSet*>(fallbackSet_));
 }
 
 FontSource RealizedFont::Source() const {
@@ -269,28 +268,14 @@ RealizedFont::Resolved RealizedFont::Resolve(char32_t c) {
     if (resolved_.size() >= kMaxResolvedPerFont) resolved_.clear();
 
     Resolved r{primary_.get(), 0};  // the missing-glyph box
-    auto* set = static_cast<FcFontSet*>(fallbackSet_);
     Engine& e = TheEngine();
-    for (int i = firstFallback_; set && i < set->nfont; ++i) {
-        FcCharSet* charset = nullptr;
-        if (FcPatternGetCharSet(set->fonts[i], FC_CHARSET, 0, &charset) != FcResultMatch ||
-            !FcCharSetHasChar(charset, c)) {
-            continue;
-        }
+    for (std::size_t i = 0; i < fallbacks_.size(); ++i) {
         if (!fallbackTried_[i]) {
             fallbackTried_[i] = true;
-            FcChar8* file = nullptr;
-            int index = 0;
-            FcChar8* family = nullptr;
-            if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) == FcResultMatch) {
-                FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index);
-                FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family);
-                // Sized as the logical font asks, so that a character looks the same in every
-                // face that falls back to this one.
-                fallbackFaces_[i] = OpenFace(e, reinterpret_cast<const char*>(file), index,
-                                             family ? reinterpret_cast<const char*>(family) : "",
-                                             em_, cell_, grey_);
-            }
+            // Sized as the logical font asks, so that a character looks the same in every face
+            // that falls back to this one.
+            const RankedFace& f = fallbacks_[i];
+            fallbackFaces_[i] = OpenFace(e, f.file, f.index, f.family, em_, cell_, grey_);
         }
         if (SizedFace* face = fallbackFaces_[i].get()) {
             if (const FT_UInt g = FT_Get_Char_Index(face->face, c); g != 0) {
@@ -335,6 +320,19 @@ std::shared_ptr<RealizedFont> RealizeFont(const LOGFONTW& font) {
     FcFontSet* set = FcFontSort(e.config, pattern, FcTrue, nullptr, &result);
     FcPatternDestroy(pattern);
     if (!set) return nullptr;
+    // Copied out, so that no fontconfig object outlives the configuration.
+    std::vector<RankedFace> ranked;
+    for (int i = 0; i < set->nfont; ++i) {
+        FcChar8* file = nullptr;
+        int index = 0;
+        FcChar8* family = nullptr;
+        if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch) continue;
+        FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index);
+        FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family);
+        ranked.push_back({reinterpret_cast<const char*>(file), index,
+                          family ? reinterpret_cast<const char*>(family) : ""});
+    }
+    FcFontSetDestroy(set);
 
     int em = 0, cell = 0;
     if (font.lfHeight < 0) {
@@ -348,27 +346,17 @@ std::shared_ptr<RealizedFont> RealizeFont(const LOGFONTW& font) {
     const bool grey = Grey(font);
 
     std::shared_ptr<RealizedFont> realized(new RealizedFont);
-    for (int i = 0; i < set->nfont && !realized->primary_; ++i) {
-        FcChar8* file = nullptr;
-        int index = 0;
-        FcChar8* family = nullptr;
-        if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch) continue;
-        FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index);
-        FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family);
-        realized->primary_ =
-            OpenFace(e, reinterpret_cast<const char*>(file), index,
-                     family ? reinterpret_cast<const char*>(family) : "", em, cell, grey);
-        realized->firstFallback_ = i + 1;
+    std::size_t next = 0;
+    while (next < ranked.size() && !realized->primary_) {
+        const RankedFace& f = ranked[next++];
+        realized->primary_ = OpenFace(e, f.file, f.index, f.family, em, cell, grey);
     }
-    if (!realized->primary_) {
-        FcFontSetDestroy(set);
-        return nullptr;
-    }
+    if (!realized->primary_) return nullptr;
     realized->em_ = em;
     realized->cell_ = cell;
-    realized->fallbackSet_ = set;
-    realized->fallbackFaces_.resize(static_cast<std::size_t>(set->nfont));
-    realized->fallbackTried_.resize(static_cast<std::size_t>(set->nfont), false);
+    realized->fallbacks_.assign(ranked.begin() + static_cast<std::ptrdiff_t>(next), ranked.end());
+    realized->fallbackFaces_.resize(realized->fallbacks_.size());
+    realized->fallbackTried_.resize(realized->fallbacks_.size(), false);
     realized->grey_ = grey;
     realized->underline_ = font.lfUnderline != 0;
     realized->strikeOut_ = font.lfStrikeOut != 0;

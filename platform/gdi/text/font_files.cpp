@@ -73,7 +73,8 @@ std::string MissingFontsLine(const std::string& folder, const std::vector<FontFi
         if (listed.insert(f.package).second) packages += std::string(" ") + f.package;
     }
     std::string line = "corvane fonts: ";
-    line += none ? "no font to draw text with: " : "text falls back to other faces: ";
+    line +=
+        none ? "no font to draw text with: " : "some text is drawn in other faces or as boxes: ";
     line += names + (missing.size() == 1 ? " is" : " are") + " missing from " + folder;
     line += "; install with: apt-get install" + packages;
     line += " (or set CORVANE_FONT_DIR to a folder that holds them)";

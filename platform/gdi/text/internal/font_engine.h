@@ -51,6 +51,13 @@ struct FontSource {
     int strikeSize = 0;  // the embedded bitmap strike's size, 0 when drawn from outlines
 };
 
+// A face as fontconfig ranks it for a logical font.
+struct RankedFace {
+    std::string file;
+    int index = 0;
+    std::string family;
+};
+
 class RealizedFont {
 public:
     ~RealizedFont();
@@ -87,8 +94,7 @@ private:
     bool grey_ = false;
     bool underline_ = false;
     bool strikeOut_ = false;
-    void* fallbackSet_ = nullptr;                            // FcFontSet*, ranked; owned
-    int firstFallback_ = 0;                                  // the rank after the primary face's
+    std::vector<RankedFace> fallbacks_;                      // ranked after the primary face
     std::vector<std::shared_ptr<SizedFace>> fallbackFaces_;  // by rank, opened on first need
     std::vector<bool> fallbackTried_;
     std::unordered_map<char32_t, Resolved> resolved_;  // characters the primary lacks

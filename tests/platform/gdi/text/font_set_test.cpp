@@ -170,7 +170,8 @@ TEST(FontSet, MissingFontsAreOneLineOnStandardError) {
          "no font to draw text with: uming.ttc, DejaVuSansCondensed.ttf",
          "apt-get install fonts-arphic-uming fonts-dejavu-extra fonts-dejavu-core",
          false},
-        {"only the Song face", song, "text falls back to other faces: DejaVuSansCondensed.ttf",
+        {"only the Song face", song,
+         "some text is drawn in other faces or as boxes: DejaVuSansCondensed.ttf",
          "apt-get install fonts-dejavu-extra fonts-dejavu-core", true},
     };
     for (const Case& c : cases) {
