@@ -5,10 +5,65 @@
 #include <vector>
 
 #include <platform/gdi/gdi.h>
+#include <platform/kernel/file.h>
 #include <platform/user/resources/packed_dib.h>
 #include <platform/user/resources/resource.h>
 
 namespace {
+
+// The formats GDI takes as they are (platform/gdi/objects/dib.h); the decoder reads more.
+bool GdiTakesAsIs(const platform::DibView& dib) {
+    if (!dib.bitFields) return true;
+    const DWORD r = dib.redMask, g = dib.greenMask, b = dib.blueMask;
+    if (dib.bitCount == 16) {
+        return (r == 0xF800 && g == 0x07E0 && b == 0x001F) ||
+               (r == 0x7C00 && g == 0x03E0 && b == 0x001F);
+    }
+    return r == 0xFF0000 && g == 0x00FF00 && b == 0x0000FF;
+}
+
+// Bit fields GDI does not take (channels swapped, other widths): the pixels as decoded, in 32
+// bits without masks, stored in `storage`.
+platform::DibView ExpandToRgb32(const platform::DibView& dib, std::vector<BYTE>& storage) {
+    platform::DibView wide;
+    wide.width = dib.width;
+    wide.height = dib.height;
+    wide.topDown = true;
+    wide.bitCount = 32;
+    wide.redMask = 0xFF0000, wide.greenMask = 0x00FF00, wide.blueMask = 0x0000FF;
+    wide.stride = static_cast<std::size_t>(dib.width) * 4;
+    storage.resize(wide.stride * static_cast<std::size_t>(dib.height));
+    BYTE* out = storage.data();
+    for (int y = 0; y < dib.height; ++y) {
+        for (int x = 0; x < dib.width; ++x, out += 4) {
+            const platform::DibColor c = platform::DibPixel(dib, x, y);
+            out[0] = c.blue, out[1] = c.green, out[2] = c.red, out[3] = 0;
+        }
+    }
+    wide.bits = storage.data();
+    return wide;
+}
+
+// The whole file, or false. Files of 4 GiB or more hold no bitmap the decoder takes.
+bool ReadWholeFile(LPCWSTR path, std::vector<BYTE>& bytes) {
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD high = 0;
+    const DWORD size = GetFileSize(file, &high);
+    bool ok = high == 0 && size != INVALID_FILE_SIZE;
+    if (ok) {
+        bytes.resize(size);
+        DWORD done = 0;
+        while (ok && done < size) {
+            DWORD got = 0;
+            ok = ReadFile(file, bytes.data() + done, size - done, &got, nullptr) && got > 0;
+            done += got;
+        }
+    }
+    CloseHandle(file);
+    return ok;
+}
 
 // A BITMAPINFO in the normalised 40-byte form, with room for the colour table or the masks.
 std::vector<BYTE> InfoFor(const platform::DibView& dib) {
@@ -92,14 +147,24 @@ HBITMAP MakeBitmap(HDC screen, const platform::DibView& dib, int width, int heig
 }  // namespace
 
 HANDLE LoadImageW(HINSTANCE module, LPCWSTR name, UINT type, int cx, int cy, UINT flags) {
-    if (!module || type != IMAGE_BITMAP || (flags & LR_LOADFROMFILE) || cx < 0 || cy < 0) {
-        return nullptr;
-    }
-    const HRSRC res = FindResourceW(module, name, RT_BITMAP);
-    if (!res) return nullptr;
-    const void* data = LockResource(LoadResource(module, res));
+    if (type != IMAGE_BITMAP || cx < 0 || cy < 0 || !name) return nullptr;
+    std::vector<BYTE> file;
     platform::DibView dib;
-    if (!platform::DecodePackedDib(data, SizeofResource(module, res), dib)) return nullptr;
+    if (flags & LR_LOADFROMFILE) {
+        // The name is a path; the module plays no part.
+        if (IS_INTRESOURCE(name) || !ReadWholeFile(name, file) ||
+            !platform::DecodeBmpFile(file.data(), file.size(), dib)) {
+            return nullptr;
+        }
+    } else {
+        if (!module) return nullptr;
+        const HRSRC res = FindResourceW(module, name, RT_BITMAP);
+        if (!res) return nullptr;
+        const void* data = LockResource(LoadResource(module, res));
+        if (!platform::DecodePackedDib(data, SizeofResource(module, res), dib)) return nullptr;
+    }
+    std::vector<BYTE> expanded;
+    if (!GdiTakesAsIs(dib)) dib = ExpandToRgb32(dib, expanded);
 
     HDC screen = GetDC(nullptr);
     if (!screen) return nullptr;

@@ -28,8 +28,9 @@ bool DecodeHeader(const BYTE* data, std::size_t size, DibView& dib, std::size_t&
     DWORD compression = kRgb, colorsUsed = 0;
     const bool core = headerSize == 12;
     if (core) {
-        width = in.S16();
-        height = in.S16();
+        // Unsigned in the core header: its rows always run bottom-up.
+        width = in.U16();
+        height = in.U16();
         planes = in.U16();
         dib.bitCount = in.U16();
     } else if (headerSize == 40 || headerSize == 52 || headerSize == 56 || headerSize == 108 ||

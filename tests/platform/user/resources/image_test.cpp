@@ -26,7 +26,16 @@ protected:
         testing_res::PutU32(indexed, 0);
         indexed += std::string("\x00\x00\xFF\x00\xFF\x00\x00\x00", 8);  // red, blue
         indexed += std::string("\x01\x00\x00\x00", 4);
+        // 32 bits with bit fields whose red and blue masks trade places: one red pixel.
+        std::string swapped;
+        for (unsigned v : {40u, 1u, 1u}) testing_res::PutU32(swapped, v);
+        testing_res::PutU16(swapped, 1);
+        testing_res::PutU16(swapped, 32);
+        testing_res::PutU32(swapped, 3);  // BI_BITFIELDS
+        for (int i = 0; i < 5; ++i) testing_res::PutU32(swapped, 0);
+        for (unsigned mask : {0xFFu, 0xFF00u, 0xFF0000u, 0xFFu}) testing_res::PutU32(swapped, mask);
         bytes_ = testing_res::BuildRes({
+            {ResId::Id(2), ResId::Name(L"SWAPPED"), 2052, swapped},
             {ResId::Id(2), ResId::Id(6001), 2052, testing_res::SolidBitmap(5, 3, 10, 200, 30)},
             {ResId::Id(2), ResId::Name(L"INDEXED"), 2052, indexed},
             {ResId::Id(2), ResId::Name(L"BROKEN"), 2052, "not a bitmap"},
@@ -88,6 +97,19 @@ TEST_F(LoadImageTest, WithoutDibSectionTheBitmapHasTheDisplayFormat) {
             DeleteDC(dc);
         }
         DeleteObject(bitmap);
+    }
+}
+
+TEST_F(LoadImageTest, BitFieldsThatGdiDoesNotTakeLoadAsDecoded) {
+    for (UINT flags : {0u, static_cast<UINT>(LR_CREATEDIBSECTION)}) {
+        HANDLE image = LoadImageW(module_, L"SWAPPED", IMAGE_BITMAP, 0, 0, flags);
+        ASSERT_NE(image, nullptr) << flags;
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, image);
+        EXPECT_EQ(GetPixel(dc, 0, 0), RGB(255, 0, 0)) << flags;
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        DeleteObject(image);
     }
 }
 
