@@ -3,8 +3,13 @@
 #
 #   include/corvane/           <corvane/...> and <corvaneui/...>
 #   include/corvane-platform/  <platform/...>, the stand-in platform, in a folder of its own
-#   lib/cmake/Corvane/         find_package(Corvane CONFIG): Corvane::Corvane, ::CorvaneUI, ::Network
+#   lib/cmake/Corvane/         find_package(Corvane CONFIG): Corvane::Corvane, ::CorvaneUI, ::Network,
+#                              and corvane_add_resources (CorvaneResources.cmake)
 #   lib/pkgconfig/             corvane.pc, corvaneui.pc, corvane-network.pc
+#
+# Programs linked against the prefix find its libraries without LD_LIBRARY_PATH: the CMake
+# package and the .pc files give them a run path to its lib/ (and the libraries find each other
+# through $ORIGIN).
 include(CMakePackageConfigHelpers)
 
 set(corvane_package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/Corvane)
@@ -48,6 +53,8 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/CorvaneConfigVersion.cmak
                                  COMPATIBILITY SameMajorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/CorvaneConfig.cmake ${PROJECT_BINARY_DIR}/CorvaneConfigVersion.cmake
         DESTINATION ${corvane_package_dir})
+# A game's own resources (art, dialogs): the function and its embedding script in one file.
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/CorvaneResources.cmake DESTINATION ${corvane_package_dir})
 
 # The .pc files find the prefix from where they lie, so that an installed tree can move.
 file(RELATIVE_PATH corvane_pc_to_prefix /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)

@@ -1,11 +1,15 @@
 # corvane_add_resources(<target> <file.rc> [DEPENDS files...])
 #
-# Compiles a resource script with windres (binutils-mingw-w64-x86-64) into a .res file, embeds
-# its bytes in <target> (a shared library or a program) and registers them as that module's
-# resources when it loads, so that FindResourceW, LoadImageW, AfxFindResourceHandle ... find
-# them. One script per target. The script is run through the host preprocessor with RC_INVOKED
-# defined and the source root on the include path (for <platform/user/windows/styles.h>); it is read as
-# UTF-8. Files beside the script (bitmaps, headers) are dependencies, as are those in DEPENDS.
+# Compiles a resource script with windres into a .res file, embeds its bytes in <target> (a
+# shared library or a program) and registers them as that module's resources when it loads, so
+# that FindResourceW, LoadImageW, AfxFindResourceHandle ... find them. One script per target.
+# The script is run through the host preprocessor with RC_INVOKED defined and the platform's
+# headers on the include path (for <platform/user/windows/styles.h>); it is read as UTF-8.
+# Files beside the script (bitmaps, headers) are dependencies, as are those in DEPENDS.
+#
+# Needs windres (x86_64-w64-mingw32-windres, Debian package binutils-mingw-w64-x86-64; another
+# one through -DCORVANE_WINDRES=...) and cpp. The installed package offers the function after
+# find_package(Corvane CONFIG); the target links Corvane::PlatformUI.
 #
 # Run as a script (cmake -DEMBED_INPUT=... -DEMBED_OUTPUT=... -P CorvaneResources.cmake) the
 # file writes the C++ source that carries the bytes.
@@ -43,17 +47,29 @@ endif()
 
 include_guard(GLOBAL)
 
-find_program(CORVANE_WINDRES NAMES x86_64-w64-mingw32-windres)
-find_program(CORVANE_RC_CPP NAMES cpp)
+find_program(CORVANE_WINDRES NAMES x86_64-w64-mingw32-windres windres
+             DOC "windres, the resource compiler of corvane_add_resources")
+find_program(CORVANE_RC_CPP NAMES cpp DOC "the preprocessor windres runs")
 # Cached, so that the function sees it from every directory (the guard runs this file once).
 set(CORVANE_RESOURCES_SCRIPT ${CMAKE_CURRENT_LIST_FILE} CACHE INTERNAL "")
 
 function(corvane_add_resources target rc)
   cmake_parse_arguments(R "" "" "DEPENDS" ${ARGN})
   if(NOT CORVANE_WINDRES OR NOT CORVANE_RC_CPP)
-    message(FATAL_ERROR "corvane_add_resources needs x86_64-w64-mingw32-windres and cpp: "
-                        "install binutils-mingw-w64-x86-64 (scripts/bootstrap)")
+    message(FATAL_ERROR "corvane_add_resources needs windres and cpp: install the Debian package "
+                        "binutils-mingw-w64-x86-64 (x86_64-w64-mingw32-windres), or name a windres "
+                        "with -DCORVANE_WINDRES=...")
   endif()
+  # The platform's headers as the target sees them: the source tree here, the installed
+  # include folder in a program built against the package.
+  set(platform_target Corvane::PlatformUI)
+  get_target_property(aliased ${platform_target} ALIASED_TARGET)
+  if(aliased)
+    set(platform_target ${aliased})
+  endif()
+  set(platform_includes
+      $<REMOVE_DUPLICATES:$<TARGET_PROPERTY:${platform_target},INTERFACE_INCLUDE_DIRECTORIES>>)
+  set(platform_include_flags "$<$<BOOL:${platform_includes}>:-I$<JOIN:${platform_includes},;-I>>")
   get_filename_component(rc_abs ${rc} ABSOLUTE)
   get_filename_component(rc_dir ${rc_abs} DIRECTORY)
   get_filename_component(rc_name ${rc_abs} NAME_WE)
@@ -65,10 +81,12 @@ function(corvane_add_resources target rc)
     OUTPUT ${res}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${out_dir}
     COMMAND ${CORVANE_WINDRES} --preprocessor=${CORVANE_RC_CPP} --preprocessor-arg=-DRC_INVOKED
-            -c 65001 -O res -I ${rc_dir} -I ${PROJECT_SOURCE_DIR} -i ${rc_abs} -o ${res}
+            -c 65001 -O res -I ${rc_dir} "${platform_include_flags}"
+            -i ${rc_abs} -o ${res}
     DEPENDS ${rc_abs} ${beside} ${R_DEPENDS}
     WORKING_DIRECTORY ${rc_dir}
     COMMENT "Compiling resources ${rc}"
+    COMMAND_EXPAND_LISTS
     VERBATIM)
   add_custom_command(
     OUTPUT ${cpp}

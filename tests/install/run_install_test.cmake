@@ -1,7 +1,13 @@
-# Installs the build into a fresh prefix, checks that each installed header compiles alone, then
-# builds a small client against it twice: with find_package(Corvane CONFIG) and with pkg-config;
-# both programs must run.
-# Arguments: -DBUILD_DIR= -DSOURCE_DIR= -DWORK_DIR= -DGENERATOR= [-DSANITIZE=address,...]
+# Installs the build into a fresh prefix and uses it as a game developer does:
+#   - each installed header compiles alone;
+#   - a small client built with find_package(Corvane CONFIG) and with pkg-config runs;
+#   - a small game with its own resources and a BMP file, installed by its own rules, runs from
+#     its install folder;
+#   - every example of the documents (docs/examples) builds both ways and runs headless, those
+#     that talk to a server beside the reference server.
+# No program is given LD_LIBRARY_PATH: the package's run paths must find the libraries.
+# Arguments: -DBUILD_DIR= -DSOURCE_DIR= -DDOCS_EXAMPLES= -DWORK_DIR= -DGENERATOR=
+#            -DREFSERVER= [-DSANITIZE=address,...]
 file(REMOVE_RECURSE ${WORK_DIR})
 # A client of sanitized libraries must carry the sanitizer runtime itself.
 set(client_flags "")
@@ -9,16 +15,38 @@ if(SANITIZE)
   set(client_flags "-fsanitize=${SANITIZE}")
 endif()
 set(prefix ${WORK_DIR}/prefix)
+set(ENV{CORVANE_DISPLAY} headless)
+unset(ENV{LD_LIBRARY_PATH})
 
+# Runs a command (in WORKING_DIRECTORY when given); fails the test with its output otherwise.
 function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  cmake_parse_arguments(R "" "WORKING_DIRECTORY" "" ${ARGN})
+  if(NOT R_WORKING_DIRECTORY)
+    set(R_WORKING_DIRECTORY ${WORK_DIR})
+  endif()
+  execute_process(COMMAND ${R_UNPARSED_ARGUMENTS} WORKING_DIRECTORY ${R_WORKING_DIRECTORY}
+                  RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT result EQUAL 0)
-    message(FATAL_ERROR "failed (${result}): ${ARGN}\n${out}\n${err}")
+    message(FATAL_ERROR "failed (${result}): ${R_UNPARSED_ARGUMENTS}\n${out}\n${err}")
   endif()
   set(run_output "${out}" PARENT_SCOPE)
 endfunction()
 
+# The compiler and link flags pkg-config gives for the packages named.
+function(pkg_config_flags out)
+  run(pkg-config --cflags --libs ${ARGN})
+  string(STRIP "${run_output}" flags)
+  separate_arguments(flags UNIX_COMMAND "${flags}")
+  set(${out} ${flags} PARENT_SCOPE)
+endfunction()
+
+file(MAKE_DIRECTORY ${WORK_DIR})
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+set(ENV{PKG_CONFIG_PATH} ${prefix}/lib/pkgconfig)
+# The installed reference server when the package has one, else the build's.
+if(EXISTS ${prefix}/bin/refserver)
+  set(REFSERVER ${prefix}/bin/refserver)
+endif()
 
 # Only public headers are installed, and each compiles alone.
 file(GLOB_RECURSE internal_headers ${prefix}/include/*/internal/*)
@@ -28,17 +56,58 @@ endif()
 run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/headers -B ${WORK_DIR}/headers -G ${GENERATOR}
     -DCMAKE_PREFIX_PATH=${prefix} -DCORVANE_PREFIX=${prefix} "-DCMAKE_CXX_FLAGS=${client_flags}")
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/headers)
+
+# The client, both ways.
 run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/client -B ${WORK_DIR}/client -G ${GENERATOR}
     -DCMAKE_PREFIX_PATH=${prefix} "-DCMAKE_CXX_FLAGS=${client_flags}")
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/client)
 run(${WORK_DIR}/client/installed_client)
 message(STATUS "find_package client: ${run_output}")
-
-set(ENV{PKG_CONFIG_PATH} ${prefix}/lib/pkgconfig)
-run(pkg-config --cflags --libs corvane corvaneui)
-string(STRIP "${run_output}" flags)
-separate_arguments(flags UNIX_COMMAND "${flags}")
-run(c++ -std=c++20 ${client_flags} ${SOURCE_DIR}/client/main.cpp -o ${WORK_DIR}/pkgconfig_client ${flags}
-    -Wl,-rpath,${prefix}/lib)
+pkg_config_flags(flags corvane corvaneui)
+run(c++ -std=c++20 ${client_flags} ${SOURCE_DIR}/client/main.cpp -o ${WORK_DIR}/pkgconfig_client
+    ${flags})
 run(${WORK_DIR}/pkgconfig_client)
 message(STATUS "pkg-config client: ${run_output}")
+
+# The game, run from where its own install rules put it.
+run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/game -B ${WORK_DIR}/game -G ${GENERATOR}
+    -DCMAKE_PREFIX_PATH=${prefix} "-DCMAKE_CXX_FLAGS=${client_flags}")
+run(${CMAKE_COMMAND} --build ${WORK_DIR}/game)
+run(${CMAKE_COMMAND} --install ${WORK_DIR}/game --prefix ${WORK_DIR}/game-installed)
+run(${WORK_DIR}/game-installed/bin/game ${WORK_DIR}/game-installed/share/game)
+message(STATUS "installed game:\n${run_output}")
+
+# The documents' examples. Those with resources are built without CMake as the guide says:
+# windres, then the package's embedding script.
+set(examples quick_start server_link peer_sessions first_window bitmaps)
+run(${CMAKE_COMMAND} -S ${DOCS_EXAMPLES} -B ${WORK_DIR}/examples -G ${GENERATOR}
+    -DCMAKE_PREFIX_PATH=${prefix} "-DCMAKE_CXX_FLAGS=${client_flags}")
+run(${CMAKE_COMMAND} --build ${WORK_DIR}/examples)
+set(pkg_dir ${WORK_DIR}/examples-pkg-config)
+file(MAKE_DIRECTORY ${pkg_dir})
+run(x86_64-w64-mingw32-windres --preprocessor=cpp --preprocessor-arg=-DRC_INVOKED -c 65001 -O res
+    -I ${prefix}/include/corvane-platform -i examples.rc -o ${pkg_dir}/examples.res
+    WORKING_DIRECTORY ${DOCS_EXAMPLES}/art)
+run(${CMAKE_COMMAND} -DEMBED_INPUT=${pkg_dir}/examples.res -DEMBED_OUTPUT=${pkg_dir}/examples_res.cpp
+    -P ${prefix}/lib/cmake/Corvane/CorvaneResources.cmake)
+pkg_config_flags(flags corvane corvaneui)
+foreach(example IN LISTS examples)
+  set(sources ${DOCS_EXAMPLES}/${example}.cpp)
+  if(example STREQUAL "bitmaps")
+    list(APPEND sources ${pkg_dir}/examples_res.cpp)
+  endif()
+  run(c++ -std=c++20 ${client_flags} ${sources} -o ${pkg_dir}/${example} ${flags})
+endforeach()
+
+set(with_refserver ${CMAKE_CURRENT_LIST_DIR}/with_refserver.sh ${REFSERVER})
+foreach(build ${WORK_DIR}/examples ${pkg_dir})
+  set(folder ${build}/run)
+  file(MAKE_DIRECTORY ${folder})
+  file(COPY ${DOCS_EXAMPLES}/art DESTINATION ${folder})
+  run(${build}/bitmaps WORKING_DIRECTORY ${folder})
+  run(${build}/first_window WORKING_DIRECTORY ${folder})
+  run(${with_refserver} ${folder} ${build}/quick_start)
+  run(${with_refserver} ${folder} ${build}/server_link)
+  run(${with_refserver} ${folder} ${build}/peer_sessions @PORT@)
+  message(STATUS "examples of ${build} ran")
+endforeach()
