@@ -43,9 +43,13 @@ struct Format {
     DWORD colorsUsed = 0;
 };
 
-int ColourCount(const Format& f) { return f.bitCount <= 8 ? std::min(8, 1 << f.bitCount) : 8; }
+int ColourCount(const Format& f) {
+    return f.bitCount <= 8 ? std::min(8, 1 << f.bitCount) : 8;
+}
 // The picture: colour index at (x, y), y from the top.
-int IndexAt(const Format& f, int x, int y) { return (x * 3 + y) % ColourCount(f); }
+int IndexAt(const Format& f, int x, int y) {
+    return (x * 3 + y) % ColourCount(f);
+}
 
 std::string Rows(const Format& f) {
     const std::size_t stride = (static_cast<std::size_t>(kWidth) * f.bitCount + 31) / 32 * 4;
@@ -78,8 +82,8 @@ std::string Rows(const Format& f) {
                     bytes[3 * x + 2] = static_cast<char>(c.red);
                     break;
                 default: {
-                    const DWORD v = (c.red ? masks[0] : 0) | (c.green ? masks[1] : 0) |
-                                    (c.blue ? masks[2] : 0);
+                    const DWORD v =
+                        (c.red ? masks[0] : 0) | (c.green ? masks[1] : 0) | (c.blue ? masks[2] : 0);
                     for (int i = 0; i < f.bitCount / 8; ++i)
                         bytes[x * (f.bitCount / 8) + i] = static_cast<char>(v >> (8 * i));
                 }
@@ -119,8 +123,8 @@ std::string BmpFile(const Format& f) {
         const int entries = f.colorsUsed ? static_cast<int>(f.colorsUsed) : 1 << f.bitCount;
         for (int i = 0; i < entries; ++i) {
             const DibColor c = i < 8 ? kColours[i] : DibColor{};
-            info += {static_cast<char>(c.blue), static_cast<char>(c.green),
-                     static_cast<char>(c.red)};
+            info +=
+                {static_cast<char>(c.blue), static_cast<char>(c.green), static_cast<char>(c.red)};
             if (!core) info += '\0';
         }
     }
