@@ -43,7 +43,8 @@ int main() {
     frame.BitBlt(0, 0, size.bmWidth, size.bmHeight, &scratch, 0, 0, SRCCOPY);
     scratch.SelectObject(before);
     for (int card = 0; card < 4; ++card)
-        cards.DrawFrameTransparent(&frame, 10 + 45 * card, 20, card + 1, RGB(255, 0, 255), &scratch);
+        cards.DrawFrameTransparent(&frame, 10 + 45 * card, 20, card + 1, RGB(255, 0, 255),
+                                   &scratch);
     // [docs-end:draw]
 
     // The cards cover the felt, but not at their transparent (magenta) corners.

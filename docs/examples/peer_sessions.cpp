@@ -23,7 +23,8 @@ public:
 // [docs-end:peers]
 
 void HandlePeerData(Peers& peers, DWORD peerId, const void* data, DWORD length) {
-    std::printf("from %u: %.*s\n", peerId, static_cast<int>(length), static_cast<const char*>(data));
+    std::printf("from %u: %.*s\n", peerId, static_cast<int>(length),
+                static_cast<const char*>(data));
     ++peers.received;
 }
 

@@ -27,9 +27,9 @@ int main(int argc, char** argv) {
     CBitmapEx sprite, ownFace, libraryFace;
     bool ok = Check(sprite.LoadBitmapW(L"SPRITE") && sprite.GetWidth() == 16, "own sprite");
     ok = Check(ownFace.LoadBitmapW(L"BTNU") && ownFace.GetWidth() == 10, "own BTNU first") && ok;
-    ok = Check(libraryFace.LoadBitmapW(L"BTND") && libraryFace.GetWidth() == 72,
-               "library's BTND") &&
-         ok;
+    ok =
+        Check(libraryFace.LoadBitmapW(L"BTND") && libraryFace.GetWidth() == 72, "library's BTND") &&
+        ok;
 
     const std::wstring path = platform::FromUtf8(std::string(argv[1]) + "/background.bmp");
     CBitmap background;
