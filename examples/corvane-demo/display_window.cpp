@@ -25,14 +25,16 @@ bool HasDesktop() {
 
 bool ChooseDisplay(const std::string& name, std::string& chosen, std::string& error) {
     namespace display = platform::display;
-    if (name == "auto") {
-        // CORVANE_DISPLAY, when set, already chose; the platform falls back to headless.
-        const char* fromEnvironment = std::getenv("CORVANE_DISPLAY");
-        const bool environmentChose = fromEnvironment != nullptr && *fromEnvironment != '\0';
-        if (!environmentChose && !(HasDesktop() && display::SelectBackend("sdl")))
-            display::SelectBackend("headless");
-    } else if (!display::SelectBackend(name.c_str())) {
-        error = "the display backend '" + name + "' is not there or cannot start";
+    // CORVANE_DISPLAY, when set, names the backend as --display does: a name that cannot start
+    // is an error, not a quiet fall back to the in-memory screen.
+    const char* fromEnvironment = std::getenv("CORVANE_DISPLAY");
+    const bool environmentChose = fromEnvironment != nullptr && *fromEnvironment != '\0';
+    const std::string wanted = name == "auto" && environmentChose ? fromEnvironment : name;
+    if (wanted == "auto") {
+        if (!(HasDesktop() && display::SelectBackend("sdl"))) display::SelectBackend("headless");
+    } else if (!display::SelectBackend(wanted.c_str())) {
+        error = "the display backend '" + wanted + "'" +
+                (wanted == name ? "" : " (CORVANE_DISPLAY)") + " is not there or cannot start";
         return false;
     }
     chosen = display::CurrentBackend().Name();

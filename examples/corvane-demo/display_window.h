@@ -10,7 +10,7 @@ namespace demo {
 
 // Selects the backend for `name` ("auto": the one CORVANE_DISPLAY names, else "sdl" when a
 // display is there and the backend exists, else "headless"). False, with `error` set, when the
-// named one cannot start.
+// named one (by `name` or by CORVANE_DISPLAY) cannot start.
 bool ChooseDisplay(const std::string& name, std::string& chosen, std::string& error);
 // True when the chosen backend shows a real window (a person may be watching).
 bool DisplayIsReal();

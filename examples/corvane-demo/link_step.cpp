@@ -130,15 +130,18 @@ bool CloseByCountdown(Console& console, DemoLink& link) {
 bool RunLinkStep(DemoContext& context, DemoLink& link) {
     Console& console = context.console;
     console.Step("server link (CCorvane)");
-    console.Line(CorvaneCheckModuleVersion(20110923) ? "CorvaneCheckModuleVersion(20110923) = 1"
-                                                     : "CorvaneCheckModuleVersion refused");
+    const bool versionAccepted = CorvaneCheckModuleVersion(20110923) == 1;
+    console.Line(versionAccepted ? "CorvaneCheckModuleVersion(20110923) = 1"
+                                 : "CorvaneCheckModuleVersion(20110923) refused");
     wchar_t local[kCorvaneAddressChars] = {};
     if (link.GetLocalHostIP(local, kCorvaneAddressChars))
         console.Line(L"local host address: " + std::wstring(local));
+    else
+        console.Line("local host address: none (no network component)");
 
     const SClientConfig config = *link.GetClientConfig();
     return Handshake(console, link, config) && GameMessages(console, link) &&
-           Datagrams(console, link) && CloseByCountdown(console, link);
+           Datagrams(console, link) && CloseByCountdown(console, link) && versionAccepted;
 }
 
 }  // namespace demo

@@ -18,7 +18,7 @@
 namespace demo {
 namespace {
 
-constexpr wchar_t kMessage[] = L"牌桌已就绪：服务器、伙伴和场景都已通过检查。开始游戏吗？";
+constexpr wchar_t kMessage[] = L"演示的各步骤已运行完毕，结果见终端里的汇总。开始游戏吗？";
 
 const wchar_t* AnswerName(int result) {
     switch (result) {

@@ -120,7 +120,7 @@ std::string UsageText() {
            "        where the scene and the message box are shown: headless (in memory; the\n"
            "        demo answers the message box itself), sdl (a real window, when built with\n"
            "        it; you answer the message box), or auto (default: sdl when a display is\n"
-           "        there, else headless; CORVANE_DISPLAY=NAME chooses as well)\n"
+           "        there, else headless; CORVANE_DISPLAY=NAME chooses as --display does)\n"
            "  --help\n"
            "        this text\n";
 }

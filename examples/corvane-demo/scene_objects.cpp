@@ -9,7 +9,7 @@ namespace {
 
 constexpr int kFlightSteps = 24;  // dealer to seat
 constexpr int kShowSteps = 60;    // face up at the seat, then the card ends
-constexpr int kDealInterval = 9;  // steps between two cards
+constexpr int kDealInterval = 9;  // steps between two cards, the first on step 1
 constexpr int kCardsPerHand = 4;
 constexpr COLORREF kRoom = RGB(38, 30, 52);
 constexpr COLORREF kRoomStripe = RGB(44, 35, 60);
@@ -47,7 +47,7 @@ Dealer::Dealer(TableSprites& sprites, CGameScene& scene, CardTable& table, DealC
 }
 
 void Dealer::OnUpdate(UINT nParam) {
-    if (nParam % kDealInterval != 0) return;
+    if (nParam % kDealInterval != 1) return;
     // The next occupied seat, going round.
     for (int tries = 0; tries < kSeatCount; ++tries) {
         const int seat = m_nextSeat;

@@ -193,6 +193,7 @@ bool RunSceneStep(DemoContext& context) {
         if (*it != &view && *it != &dealer) (*it)->SetAlive(false);
     }
     scene.OnUpdate(0);
+    if (counts.dealt == 0) console.Line("no card was dealt");
     return ok && counts.dealt > 0;
 }
 

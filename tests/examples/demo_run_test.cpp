@@ -128,6 +128,14 @@ TEST(CorvaneDemo, WalksTheWholeRoadHeadlessAndWritesOnlyIntoItsFolder) {
     EXPECT_EQ(ReadFile(folder.Path() / "message.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
 }
 
+TEST(CorvaneDemo, TheFewestStepsTheOptionsAllowStillPlayTheScene) {
+    TempFolder folder;
+    const DemoRun run = RunDemo({"--workdir", folder.Path().string(), "--steps", "1"});
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("scene=ok"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("1 cards dealt"), std::string::npos) << run.output;
+}
+
 TEST(CorvaneDemo, AFailedStepGivesExitStatusOneAndNamesIt) {
     TempFolder folder;
     const std::string server = "127.0.0.1:" + std::to_string(UnusedPort());

@@ -114,7 +114,7 @@ def banner():
     d = ImageDraw.Draw(img)
     d.rounded_rectangle((0, 0, 259, 29), radius=8, fill=(60, 20, 10), outline=(230, 190, 90))
     font = ImageFont.load_default()
-    text = "Corvane  demo  card  table"
+    text = "Corvane demo card table"
     w = d.textlength(text, font=font)
     d.text(((260 - w) / 2, 9), text, fill=(250, 225, 140), font=font)
     return img
