@@ -1,6 +1,7 @@
 // The README's quick start as a whole program: a game client with its server link (CCorvane)
 // and a window in which a CGameScene runs, both driven from the game's own loop. client.ini in
 // the working folder names the server (written with the defaults when missing).
+// [docs:includes]
 #include <cstdio>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include <platform/user/windows/message_queue.h>
 #include <platform/user/windows/styles.h>
 #include <platform/user/windows/window.h>
+// [docs-end:includes]
 
 // [docs:classes]
 class Link : public CCorvane {
