@@ -108,6 +108,8 @@ std::unique_ptr<Backend> SdlBackend::Create() {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (!StartVideo()) return nullptr;
+    // The X events themselves carry the pointer's desktop position (sdl_input.cpp).
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     const Uint32 wake = SDL_RegisterEvents(1);
     if (wake == static_cast<Uint32>(-1)) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);

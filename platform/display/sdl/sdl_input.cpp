@@ -1,6 +1,9 @@
 // SDL events into the window system's input: mouse and keys at screen coordinates, window
 // closing and exposure.
 #include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <utility>
 
 #include <platform/base/utf8.h>
 #include <platform/display/sdl/internal/sdl_backend.h>
@@ -18,25 +21,48 @@ int ButtonIndex(Uint8 sdlButton) {
     return -1;
 }
 
-POINT InWindow(Uint32 windowId, int x, int y) {
+}  // namespace
+
+void SdlBackend::NoteSystemEvent(const SDL_Event& event) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    const SDL_SysWMmsg* msg = event.syswm.msg;
+    if (!msg || msg->subsystem != SDL_SYSWM_X11) return;
+    const XEvent& x = msg->msg.x11.event;
+    switch (x.type) {
+        case MotionNotify:
+            m_pointer = POINT{x.xmotion.x_root, x.xmotion.y_root};
+            break;
+        case ButtonPress:
+        case ButtonRelease:
+            m_pointer = POINT{x.xbutton.x_root, x.xbutton.y_root};
+            break;
+        case EnterNotify:
+        case LeaveNotify:
+            m_pointer = POINT{x.xcrossing.x_root, x.xcrossing.y_root};
+            break;
+        default:
+            return;
+    }
+    m_pointerKnown = true;
+#else
+    (void)event;
+#endif
+}
+
+// The desktop position of a mouse event. While a drag moves a window under the pointer, the
+// event's window-relative position refers to where the window was when X made the event, which
+// need not be where SDL has it now, and SDL's global mouse state may lag behind the pointer (it
+// is refreshed only by raw input events); the X event's own desktop position is exact. Without
+// it (no X event came with this one), the window-relative position is placed on the window as
+// SDL has it.
+POINT SdlBackend::TakePointerOfEvent(unsigned windowId, int x, int y) {
+    if (std::exchange(m_pointerKnown, false)) return m_pointer;
     int left = 0, top = 0;
     if (SDL_Window* window = SDL_GetWindowFromID(windowId)) {
         SDL_GetWindowPosition(window, &left, &top);
     }
     return POINT{left + x, top + y};
 }
-
-// The pointer on the desktop now. While a drag moves a window under the pointer, an event's
-// window-relative position refers to where the window was when X made the event, which need
-// not be where it is now; the desktop position does not depend on the window and so does not
-// make the drag jitter.
-POINT OnDesktop() {
-    int x = 0, y = 0;
-    SDL_GetGlobalMouseState(&x, &y);
-    return POINT{x, y};
-}
-
-}  // namespace
 
 UINT VirtualKeyOfSdlKey(int key) {
     if (key >= SDLK_a && key <= SDLK_z) return static_cast<UINT>('A' + (key - SDLK_a));
@@ -84,8 +110,12 @@ bool CharComesFromKeyDown(wchar_t ch) {
 
 void SdlBackend::Handle(const SDL_Event& event) {
     switch (event.type) {
+        case SDL_SYSWMEVENT:
+            NoteSystemEvent(event);
+            break;
         case SDL_MOUSEMOTION: {
-            const POINT pt = OnDesktop();
+            const POINT pt =
+                TakePointerOfEvent(event.motion.windowID, event.motion.x, event.motion.y);
             InjectMouseMove(pt.x, pt.y);
             break;
         }
@@ -93,12 +123,11 @@ void SdlBackend::Handle(const SDL_Event& event) {
         case SDL_MOUSEBUTTONUP: {
             const int button = ButtonIndex(event.button.button);
             if (button < 0) break;
+            const POINT pt =
+                TakePointerOfEvent(event.button.windowID, event.button.x, event.button.y);
             if (event.type == SDL_MOUSEBUTTONDOWN) {
-                // Where the press happened, in the window it happened in: exact for clicks.
-                const POINT pt = InWindow(event.button.windowID, event.button.x, event.button.y);
                 InjectMouseDown(pt.x, pt.y, button);
             } else {
-                const POINT pt = OnDesktop();  // ends a drag where the pointer is
                 InjectMouseUp(pt.x, pt.y, button);
             }
             break;

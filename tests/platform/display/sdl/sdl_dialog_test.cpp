@@ -4,12 +4,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -219,34 +221,74 @@ TEST_P(SdlDisplayTest, RealInputEndsTheDialogWithItsResult) {
     }
 }
 
-TEST_P(SdlDisplayTest, DraggingTheBandMovesTheRealWindow) {
-    constexpr int dx = 120, dy = 80;
-    RECT before{}, after{};
-    Geometry xAfter;
-    int stage = 0;
-    const INT_PTR result = RunDialog(GetParam().show, [&](HWND dialog) {
-        if (stage == 0) {
-            before = RectOf(dialog);
-            const int x = before.left + 40, y = before.top + kBand / 2;
-            RunTool({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "mousedown", "1",
-                     "mousemove", std::to_string(x + dx / 3), std::to_string(y + dy / 3),
-                     "mousemove", std::to_string(x + dx), std::to_string(y + dy), "mouseup", "1"});
-            stage = 1;
-            return false;
+// xdotool arguments that press at `from`, move by `steps` and release, pausing before each move
+// for the given milliseconds (0: no pause, the moves come in one burst).
+std::vector<std::string> DragBy(POINT from, const std::vector<std::pair<POINT, int>>& steps) {
+    std::vector<std::string> args{
+        "xdotool", "mousemove", std::to_string(from.x), std::to_string(from.y), "mousedown", "1"};
+    POINT at = from;
+    for (const auto& [by, pauseMs] : steps) {
+        if (pauseMs > 0) {
+            char seconds[16];
+            std::snprintf(seconds, sizeof(seconds), "%.3f", pauseMs / 1000.0);
+            args.insert(args.end(), {"sleep", seconds});
         }
-        after = RectOf(dialog);
-        if (after.left != before.left + dx || after.top != before.top + dy) return false;
-        // The window system has it there; wait for the X server to agree.
-        xAfter = XWindowOfThisProcess();
-        if (!Matches(xAfter, after)) return false;
-        EndDialog(dialog, IDOK);
-        return true;
-    });
-    ASSERT_EQ(result, IDOK) << "the dialog did not follow the drag in time";
-    EXPECT_EQ(after.left - before.left, dx);
-    EXPECT_EQ(after.top - before.top, dy);
-    EXPECT_EQ(after.right - after.left, before.right - before.left);
-    EXPECT_TRUE(Matches(xAfter, after));
+        at = POINT{at.x + by.x, at.y + by.y};
+        args.insert(args.end(), {"mousemove", std::to_string(at.x), std::to_string(at.y)});
+    }
+    args.insert(args.end(), {"sleep", "0.05", "mouseup", "1"});
+    return args;
+}
+
+TEST_P(SdlDisplayTest, DraggingTheBandMovesTheRealWindow) {
+    struct DragCase {
+        const char* name;
+        std::vector<std::pair<POINT, int>> steps;  // a move and the pause before it
+    };
+    const DragCase cases[] = {
+        {"in one burst", {{{40, 27}, 0}, {{80, 53}, 0}}},
+        // As a person drags: the loop goes idle and presents between the moves.
+        {"with pauses", {{{10, 5}, 120}, {{10, 5}, 20}, {{10, 5}, 300}, {{90, 65}, 60}}},
+    };
+    for (const DragCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        POINT total{0, 0};
+        for (const auto& step : c.steps)
+            total = POINT{total.x + step.first.x, total.y + step.first.y};
+        RECT before{}, after{};
+        Geometry xAfter;
+        std::thread drag;
+        std::atomic<int> dragged{-1};
+        Clock::time_point released{};
+        const INT_PTR result = RunDialog(GetParam().show, [&](HWND dialog) {
+            if (!drag.joinable()) {
+                before = RectOf(dialog);
+                const POINT from{before.left + 40, before.top + kBand / 2};
+                // From another thread, so that the modal loop runs while the pointer moves.
+                drag = std::thread(
+                    [&dragged, args = DragBy(from, c.steps)] { dragged = RunTool(args); });
+                return false;
+            }
+            if (dragged < 0) return false;
+            if (released == Clock::time_point{}) released = Clock::now();
+            after = RectOf(dialog);
+            // The window system has it there and the X server agrees, or the events of the
+            // drag have long been handled and it stays where it is.
+            xAfter = XWindowOfThisProcess();
+            const bool there = after.left == before.left + total.x &&
+                               after.top == before.top + total.y && Matches(xAfter, after);
+            if (!there && Clock::now() - released < std::chrono::seconds(2)) return false;
+            EndDialog(dialog, there ? IDOK : IDCANCEL);
+            return true;
+        });
+        if (drag.joinable()) drag.join();
+        EXPECT_EQ(dragged, 0);
+        EXPECT_EQ(result, IDOK) << "the dialog did not follow the drag";
+        EXPECT_EQ(after.left - before.left, total.x);
+        EXPECT_EQ(after.top - before.top, total.y);
+        EXPECT_EQ(after.right - after.left, before.right - before.left);
+        EXPECT_TRUE(Matches(xAfter, after));
+    }
 }
 
 TEST_P(SdlDisplayTest, APostFromAnotherThreadWakesTheDialogsWaitOnTheDisplay) {
