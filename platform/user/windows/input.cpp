@@ -232,12 +232,7 @@ void QueueInput(InputKind kind, int button, POINT pt, UINT code) {
     item.msg.time = UiClockNow();
     item.msg.pt = S().cursor.Load();
     item.msg.wParam = code;
-    auto& q = CurrentQueue();
-    {
-        std::lock_guard lock(q->mutex);
-        q->posted.push_back(item);
-    }
-    q->wake.notify_all();
+    CurrentQueue()->input.push_back(item);
 }
 
 void BeginCaptionDrag(HWND hwnd) {

@@ -31,47 +31,45 @@ void Remember(ThreadQueue& q, const MSG& msg) {
     q.lastTime = static_cast<LONG>(msg.time);
 }
 
-// Takes the first posted message that passes the filter. Input is translated here; input that
-// gives no message (a drag step, a click on a disabled window) is consumed and skipped.
+// Takes the first posted message that passes the filter; the others stay.
 bool TakePosted(ThreadQueue& q, HWND filter, UINT first, UINT last, bool remove, MSG& out) {
-    for (;;) {
-        QueuedMessage item;
-        {
-            std::lock_guard lock(q.mutex);
-            if (q.posted.empty()) return false;
-            if (q.posted.front().input == InputKind::None) {
-                auto it = std::find_if(q.posted.begin(), q.posted.end(), [&](const auto& m) {
-                    return m.input == InputKind::None &&
-                           MatchesFilter(m.msg.hwnd, m.msg.message, filter, first, last);
-                });
-                if (it == q.posted.end()) {
-                    // Filtered-out posts stay; input behind them is not reordered before them.
-                    return false;
-                }
-                out = it->msg;
-                if (remove) q.posted.erase(it);
-                return true;
-            }
-            item = q.posted.front();
-            q.posted.pop_front();
-        }
+    std::lock_guard lock(q.mutex);
+    auto it = std::find_if(q.posted.begin(), q.posted.end(), [&](const MSG& m) {
+        return MatchesFilter(m.hwnd, m.message, filter, first, last);
+    });
+    if (it == q.posted.end()) return false;
+    out = *it;
+    if (remove) q.posted.erase(it);
+    return true;
+}
+
+// Takes the first input that makes a message passing the filter. Input is translated here;
+// input that gives no message (a drag step, a click on a disabled window) or a message the
+// filter does not pass is consumed and skipped.
+bool TakeInput(ThreadQueue& q, HWND filter, UINT first, UINT last, bool remove, MSG& out) {
+    while (!q.input.empty()) {
+        const QueuedMessage item = q.input.front();
+        q.input.pop_front();
         MSG msg{};
-        if (!TranslateInput(item, msg)) continue;
-        if (!MatchesFilter(msg.hwnd, msg.message, filter, first, last)) {
-            continue;  // input is never left behind for a filter it does not pass
+        if (item.input == InputKind::None) {
+            msg = item.msg;  // translated by an earlier peek
+        } else if (!TranslateInput(item, msg)) {
+            continue;
         }
+        if (!MatchesFilter(msg.hwnd, msg.message, filter, first, last)) continue;
         out = msg;
         if (!remove) {
             // Put the translated message back so that a later PM_REMOVE takes the same one.
-            std::lock_guard lock(q.mutex);
             QueuedMessage back;
             back.msg = msg;
-            q.posted.push_front(back);
+            q.input.push_front(back);
         }
         return true;
     }
+    return false;
 }
 
+// Sent messages are calls here, so retrieval starts with what was posted.
 bool Take(ThreadQueue& q, HWND filter, UINT first, UINT last, bool remove, MSG& out) {
     if (TakePosted(q, filter, first, last, remove, out)) return true;
     if (q.quitPosted) {
@@ -80,6 +78,7 @@ bool Take(ThreadQueue& q, HWND filter, UINT first, UINT last, bool remove, MSG& 
         if (remove) q.quitPosted = false;
         return true;
     }
+    if (TakeInput(q, filter, first, last, remove, out)) return true;
     if (TakePaintMessage(filter, first, last, out)) return true;
     return TakeTimerMessage(q, filter, first, last, remove, out);
 }
@@ -99,10 +98,9 @@ BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     } else {
         q = CurrentQueue();
     }
-    QueuedMessage item;
-    item.msg = MSG{hwnd, msg, wParam, lParam, platform::UiClockNow(), {}};
+    MSG item{hwnd, msg, wParam, lParam, platform::UiClockNow(), {}};
     const DWORD pos = PackedCursorPos();
-    item.msg.pt = POINT{static_cast<SHORT>(LOWORD(pos)), static_cast<SHORT>(HIWORD(pos))};
+    item.pt = POINT{static_cast<SHORT>(LOWORD(pos)), static_cast<SHORT>(HIWORD(pos))};
     {
         std::lock_guard lock(q->mutex);
         q->posted.push_back(item);

@@ -1,12 +1,15 @@
 #pragma once
 // The calling thread's message queue: posting, sending, retrieving and dispatching.
 //
-// GetMessageW and PeekMessageW take, in this order: posted messages (mouse and key input
-// included, in the order it arrived), WM_QUIT once nothing else is posted, then WM_PAINT for a
-// window of the thread with a pending update region, then WM_TIMER for a due timer. Input is
-// turned into window messages when it is taken from the queue (hit testing, capture, focus and
-// double clicks are decided then, as the window arrangement stands at that moment).
-// GetMessageW waits when nothing is there, until another thread posts or a timer falls due.
+// GetMessageW and PeekMessageW take, in this order: posted messages, in the order they were
+// posted; WM_QUIT once nothing is posted; mouse and key input, in the order it arrived; then
+// WM_PAINT for a window of the thread with a pending update region; then WM_TIMER for a due
+// timer. So a message that a window posts while it handles input comes before the input that
+// arrived behind it, however much input piled up. Input is turned into window messages when it
+// is taken from the queue (hit testing, capture, focus and double clicks are decided then, as
+// the window arrangement stands at that moment); input that does not pass the filter of the
+// retrieval that takes it is dropped. GetMessageW waits when nothing is there, until another
+// thread posts or a timer falls due.
 #include <platform/base/export.h>
 #include <platform/base/geometry.h>
 #include <platform/base/types.h>

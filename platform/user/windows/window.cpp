@@ -106,11 +106,11 @@ void SendNcDestroyAndFree(HWND hwnd) {
     DropTimersOf(*w->queue, hwnd);
     {
         std::lock_guard qlock(w->queue->mutex);
-        auto& posted = w->queue->posted;
-        posted.erase(std::remove_if(posted.begin(), posted.end(),
-                                    [hwnd](const QueuedMessage& m) { return m.msg.hwnd == hwnd; }),
-                     posted.end());
+        std::erase_if(w->queue->posted, [hwnd](const MSG& m) { return m.hwnd == hwnd; });
     }
+    std::erase_if(w->queue->input, [hwnd](const QueuedMessage& m) {
+        return m.input == InputKind::None && m.msg.hwnd == hwnd;
+    });
     DropSurface(*w);
     std::lock_guard lock(Lock());
     Unlink(*w);

@@ -221,19 +221,28 @@ TEST_F(PictureButtonTest, ADoubleClickIsTwoClicks) {
     for (const Case& c :
          {Case{"picture button", [] { return std::make_unique<CTxPicBotton>(); }, 2},
           Case{"owner-drawn button", [] { return std::make_unique<COwnerDrawn>(); }, 1}}) {
-        parent.clicks = 0;
-        auto button = c.make();
-        Make(*button);
-        const CPoint in = Inside(*button);
-        InjectMouseMove(in.x, in.y);
-        Pump();
-        // Each step is handled before the next arrives, as when a person clicks.
-        for (auto input : {&InjectMouseDown, &InjectMouseUp, &InjectMouseDown, &InjectMouseUp}) {
-            input(in.x, in.y, 0);
+        // Each step handled before the next arrives, as when a person clicks; or all four in
+        // one batch, as a busy game loop or a display handing over piled-up events gives them.
+        for (const bool batch : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (batch ? ", in one batch" : ", one by one"));
+            parent.clicks = 0;
+            auto button = c.make();
+            Make(*button);
+            const CPoint in = Inside(*button);
+            InjectMouseMove(in.x, in.y);
             Pump();
+            for (auto input :
+                 {&InjectMouseDown, &InjectMouseUp, &InjectMouseDown, &InjectMouseUp}) {
+                input(in.x, in.y, 0);
+                if (!batch) Pump();
+            }
+            Pump();
+            EXPECT_EQ(parent.clicks, c.clicks);
+            EXPECT_EQ(GetCapture(), nullptr) << "the button still holds the mouse";
+            EXPECT_EQ(button->GetState() & BST_PUSHED, 0u) << "the button stays pushed";
+            button->DestroyWindow();
+            platform::AdvanceClockForTesting(1000);  // no click pairs across cases
         }
-        EXPECT_EQ(parent.clicks, c.clicks) << c.name;
-        button->DestroyWindow();
     }
 }
 

@@ -57,8 +57,11 @@ struct Timer {
 struct ThreadQueue {
     std::mutex mutex;  // guards `posted` (other threads post)
     std::condition_variable wake;
-    std::deque<QueuedMessage> posted;
+    std::deque<MSG> posted;
     // The rest is used by the owning thread only.
+    // Input from the display, raw until it is taken (input put back by a PM_NOREMOVE peek is
+    // kept translated, with InputKind::None). Only the owning thread injects.
+    std::deque<QueuedMessage> input;
     bool quitPosted = false;
     int quitCode = 0;
     std::vector<Timer> timers;
@@ -123,7 +126,8 @@ void DropTimersOf(ThreadQueue& q, HWND hwnd);  // timer.cpp
 void DropSurface(Window& w);                   // paint.cpp
 void ResizeSurface(Window& w);                 // paint.cpp, after the rect changed
 HBITMAP SurfaceOf(Window& w);                  // paint.cpp: made on first use; null if 0-sized
-// Retrieval of WM_TIMER and WM_PAINT when nothing is posted (timer.cpp, paint.cpp).
+// Retrieval of WM_TIMER and WM_PAINT when nothing is posted and no input waits (timer.cpp,
+// paint.cpp).
 bool TakeTimerMessage(ThreadQueue& q, HWND filter, UINT first, UINT last, bool remove, MSG& out);
 bool TakePaintMessage(HWND filter, UINT first, UINT last, MSG& out);
 // The earliest due time of the thread's timers, or false when there are none.

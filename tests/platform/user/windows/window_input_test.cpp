@@ -155,13 +155,13 @@ TEST_F(WindowInputTest, KeysGoToTheFocusAndMakeCharacters) {
             seen.emplace_back(e.message, e.wParam);
         }
     }
-    // TranslateMessage posts the character behind what was queued already.
+    // TranslateMessage posts the character, which comes before the key input queued behind.
     EXPECT_EQ(seen, (std::vector<std::pair<UINT, WPARAM>>{{WM_KEYDOWN, 'A'},
+                                                          {WM_CHAR, 'a'},
                                                           {WM_KEYUP, 'A'},
                                                           {WM_KEYDOWN, VK_RETURN},
-                                                          {WM_KEYUP, VK_RETURN},
-                                                          {WM_CHAR, 'a'},
-                                                          {WM_CHAR, '\r'}}));
+                                                          {WM_CHAR, '\r'},
+                                                          {WM_KEYUP, VK_RETURN}}));
 }
 
 TEST_F(WindowInputTest, DoubleClicksNeedTheClassStyleTimeAndPlace) {
