@@ -49,6 +49,14 @@ bool IsTabCandidate(HWND hwnd) {
     return (style & WS_TABSTOP) && (style & WS_VISIBLE) && !(style & WS_DISABLED);
 }
 
+// A push button, by its dialog code: plain and default push buttons, and owner-drawn buttons,
+// which are push buttons their owner draws (they click as push buttons do).
+bool IsPushButton(HWND control, LRESULT code) {
+    if (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) return true;
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(control, GWL_STYLE));
+    return (code & DLGC_BUTTON) && (style & BS_TYPEMASK) == BS_OWNERDRAW;
+}
+
 HWND FindDefaultButton(HWND dialog) {
     for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
         if (SendMessageW(c, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON) return c;
@@ -399,6 +407,14 @@ BOOL IsDialogMessageW(HWND dialog, LPMSG msg) {
                                  0);
                     return TRUE;
                 case VK_RETURN: {
+                    if (msg->hwnd != dialog && IsPushButton(msg->hwnd, code) &&
+                        IsWindowEnabled(msg->hwnd)) {
+                        // The focused push button takes Enter; the default is for the others.
+                        SendMessageW(dialog, WM_COMMAND,
+                                     MAKEWPARAM(GetDlgCtrlID(msg->hwnd), BN_CLICKED),
+                                     reinterpret_cast<LPARAM>(msg->hwnd));
+                        return TRUE;
+                    }
                     const auto def = static_cast<DWORD>(SendMessageW(dialog, DM_GETDEFID, 0, 0));
                     HWND button =
                         HIWORD(def) == DC_HASDEFID ? GetDlgItem(dialog, LOWORD(def)) : nullptr;

@@ -66,8 +66,9 @@ PLATFORM_API BOOL EndDialog(HWND dialog, INT_PTR result);
 PLATFORM_API LRESULT DefDlgProcW(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // Handles the dialog keys for a message meant for the dialog or one of its controls: Tab and
-// Shift+Tab move the focus among WS_TABSTOP controls, Enter clicks the default button (IDOK
-// when there is none), Escape sends IDCANCEL. Every other message for the dialog is translated
+// Shift+Tab move the focus among WS_TABSTOP controls, Enter clicks the focused push button
+// (owner-drawn buttons included) or, with the focus elsewhere, the default button (IDOK when
+// there is none), Escape sends IDCANCEL. Every other message for the dialog is translated
 // and dispatched. FALSE for a message that is not the dialog's (the caller dispatches it).
 PLATFORM_API BOOL IsDialogMessageW(HWND dialog, LPMSG msg);
 PLATFORM_API HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);

@@ -272,6 +272,12 @@ TEST_F(MessageDialogTest, GameMsgAnswersTheButtonOrKey) {
     for (const Case& c :
          {Case{"OK", click(IDOK), IDOK}, Case{"Enter", Key(VK_RETURN), IDOK},
           Case{"Cancel", click(IDCANCEL), IDCANCEL}, Case{"Escape", Key(VK_ESCAPE), IDCANCEL},
+          Case{"Tab to Cancel, Enter",
+               [](HWND) {
+                   platform::display::InjectKey(VK_TAB);
+                   platform::display::InjectKey(VK_RETURN);
+               },
+               IDCANCEL},
           Case{"closed", [](HWND d) { PostMessageW(d, WM_CLOSE, 0, 0); }, IDCANCEL}}) {
         EXPECT_EQ(RunModal([] { return GameMsg(L"确定吗?", nullptr); }, {c.act}), c.result)
             << c.name;

@@ -151,6 +151,30 @@ TEST_F(WindowDialogTest, KeysAndCloseEndTheModalLoopWithTheirCommands) {
     }
 }
 
+TEST_F(WindowDialogTest, EnterClicksTheFocusedPushButtonElseTheDefault) {
+    // OK (default push), Cancel (push), a check box (8) and an owner-drawn button (9).
+    const std::vector<BYTE> bytes =
+        DialogBuilder(WS_POPUP | WS_VISIBLE, 10, 10, 186, 95)
+            .Button(IDOK, L"OK", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 14, 61, 30, 16)
+            .Button(IDCANCEL, L"Cancel", WS_VISIBLE | WS_TABSTOP, 50, 61, 30, 16)
+            .Button(8, L"Check", WS_VISIBLE | WS_TABSTOP | BS_CHECKBOX, 86, 61, 30, 16)
+            .Button(9, L"Picture", WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, 122, 61, 30, 16)
+            .Bytes();
+    struct Case {
+        const char* name;
+        int tabs;
+        INT_PTR result;
+    };
+    for (const Case& c : {Case{"on OK", 0, IDOK}, Case{"on Cancel", 1, IDCANCEL},
+                          Case{"on the check box", 2, IDOK}, Case{"on the picture", 3, 9}}) {
+        const INT_PTR result = RunModal(bytes, nullptr, [&](HWND) {
+            for (int i = 0; i < c.tabs; ++i) InjectKey(VK_TAB);
+            InjectKey(VK_RETURN);
+        });
+        EXPECT_EQ(result, c.result) << "Enter with the focus " << c.name;
+    }
+}
+
 TEST_F(WindowDialogTest, MouseClickOnAButtonEndsTheDialog) {
     const INT_PTR result = RunModal(ThreeButtons(), nullptr, [](HWND dialog) {
         RECT r;
