@@ -126,17 +126,17 @@ void CTxPicBotton::OnMouseMove(UINT nFlags, CPoint point) {
 
 void CTxPicBotton::OnTimer(UINT_PTR nIDEvent) {
     // Leaving sends no mouse move to the button unless it holds the capture: the cursor
-    // position of this timer message tells.
+    // position of this timer message tells. The timer runs on while the cursor is over the
+    // button, also when it is this tick that sees the cursor come over (no mouse move may come
+    // again to tell of the leaving), and stops once the cursor is seen outside.
     const DWORD pos = ::GetMessagePos();
     CPoint cursor(GET_X_LPARAM(pos), GET_Y_LPARAM(pos));
     ScreenToClient(&cursor);
     CRect client;
     GetClientRect(&client);
     const bool over = ::PtInRect(&client, cursor) != FALSE;
-    if (over != m_bHover) {
-        KillTimer(m_nTimerID);
-        TrackHover(over);
-    }
+    if (!over) KillTimer(m_nTimerID);
+    TrackHover(over);
     CButton::OnTimer(nIDEvent);
 }
 

@@ -6,7 +6,8 @@
 // (hover), found through the application's resource search (the program first, then the
 // extension libraries); names match without regard to case. The button takes the size of the
 // pressed face. Hover is seen by mouse moves (entering) and by a 100 ms timer that runs while the
-// cursor is over the button (leaving, which sends the button nothing). A double click is turned
+// cursor is over the button (leaving, which sends the button nothing); the timer stops at the
+// first tick that finds the cursor outside. A double click is turned
 // into a second press, so that each of two quick clicks is a click.
 //
 // Ownership: the button owns its faces and releases them with itself or when LoadPicResStr

@@ -208,6 +208,52 @@ TEST_F(PictureButtonTest, DraggingOutWhilePressedAndBackIn) {
     EXPECT_EQ(parent.clicks, 1);
 }
 
+TEST_F(PictureButtonTest, HoverSeenByTheTimerStillEndsWhenTheCursorLeaves) {
+    // The timer finds the cursor over the button without a mouse move having told it: the
+    // button was pressed, dragged off and released outside, then the cursor came back over it
+    // or the button came under the cursor.
+    struct Case {
+        const char* name;
+        std::function<void(CTxPicBotton&, CPoint in, CPoint out)> comeBack;
+    };
+    const Case cases[] = {
+        {"the cursor is put back",
+         [](CTxPicBotton&, CPoint in, CPoint) { SetCursorPos(in.x, in.y); }},
+        {"the button comes under it",
+         [](CTxPicBotton& button, CPoint in, CPoint out) {
+             CRect r;
+             button.GetWindowRect(&r);
+             button.GetParent()->ScreenToClient(&r);
+             button.SetWindowPos(nullptr, r.left + out.x - in.x, r.top + out.y - in.y, 0, 0,
+                                 SWP_NOSIZE | SWP_NOZORDER);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTxPicBotton button;
+        Make(button);
+        const CPoint in = Inside(button), out = Outside(button);
+        InjectMouseMove(in.x, in.y);
+        InjectMouseDown(in.x, in.y);
+        InjectMouseMove(out.x, out.y);
+        InjectMouseUp(out.x, out.y);
+        Pump();
+        ASSERT_FALSE(button.m_bHover);
+        c.comeBack(button, in, out);
+        platform::AdvanceClockForTesting(button.m_nElapse);
+        Pump();
+        ASSERT_TRUE(button.m_bHover) << "the timer did not see the cursor over the button";
+        // Leaving sends the button nothing; the timer must still be there to see it.
+        const CPoint away = Outside(button);
+        SetCursorPos(away.x, away.y);
+        platform::AdvanceClockForTesting(button.m_nElapse);
+        Pump();
+        EXPECT_FALSE(button.m_bHover) << "the hover face stays after the cursor left";
+        EXPECT_FALSE(KillTimer(button.m_hWnd, button.m_nTimerID)) << "the timer still runs";
+        button.DestroyWindow();
+    }
+}
+
 TEST_F(PictureButtonTest, ADoubleClickIsTwoClicks) {
     struct Case {
         const char* name;
