@@ -1,11 +1,17 @@
 #include <corvaneui/controls/CBaseMsgDlg.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
 #include <corvaneui/controls/internal/memory_face.h>
 #include <corvaneui/res/corvaneui_res.h>
 #include <platform/afx/afx_dc_window.h>
 #include <platform/afx/afx_module.h>
+#include <platform/base/utf8.h>
 #include <platform/gdi/text/font.h>
 #include <platform/gdi/text/text.h>
+#include <platform/user/dialogs/dialog.h>
 #include <platform/user/resources/image.h>
 #include <platform/user/resources/resource.h>
 #include <platform/user/windows/rect.h>
@@ -160,7 +166,30 @@ void CBaseMsgDlg::OnPaint() {
     if (oldFont) dc.SelectObject(oldFont);
 }
 
+namespace {
+
+// One line on standard error for a box that nobody could answer; line breaks in the message
+// become spaces so that it stays one line.
+void ReportUnanswerable(const CString& message) {
+    std::wstring text(static_cast<LPCWSTR>(message));
+    std::replace_if(
+        text.begin(), text.end(), [](wchar_t c) { return c == L'\r' || c == L'\n'; }, L' ');
+    const std::string line =
+        "GameMsg: nothing could answer a message box here (no display "
+        "input, no modal idle hook); not shown: " +
+        platform::ToUtf8(text) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}
+
+}  // namespace
+
 extern "C" CORVANE_API int GameMsg(CString strMsg, CWnd* pParent) {
+    // On the in-memory screen with nothing driving the modal loop the box would wait forever.
+    if (!platform::ModalLoopsCanBeAnswered()) {
+        ReportUnanswerable(strMsg);
+        return -1;
+    }
     CBaseMsgDlg dialog(pParent);
     dialog.m_strMsg = strMsg;
     return static_cast<int>(dialog.DoModal());

@@ -50,5 +50,7 @@ protected:
 
 // Shows strMsg in a CBaseMsgDlg owned by pParent (may be null) and answers the modal result:
 // IDOK (1) for OK or Enter, IDCANCEL (2) for Cancel, Escape or closing, -1 when the dialog
-// cannot be created.
+// cannot be created. On the in-memory screen with nothing that could answer it (no display
+// input, no modal idle hook) the box is not shown: one line on standard error says so, and the
+// answer is -1.
 extern "C" CORVANE_API int GameMsg(CString strMsg, CWnd* pParent);

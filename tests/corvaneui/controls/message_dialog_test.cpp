@@ -2,6 +2,11 @@
 // stretched layouts and their backgrounds, the message, the buttons, dragging and the results.
 #include "controls_fixture.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include <corvaneui/controls/CBaseMsgDlg.h>
 
 namespace controls_test {
@@ -294,6 +299,31 @@ TEST_F(MessageDialogTest, GameMsgIsModalToItsParent) {
              {[&](HWND) { disabledWhileShown = !IsWindowEnabled(owner); }, Key(VK_RETURN)});
     EXPECT_TRUE(disabledWhileShown);
     EXPECT_TRUE(IsWindowEnabled(owner));
+}
+
+// With nothing to drive the in-memory screen nobody could answer the box: GameMsg says so on
+// standard error and answers -1 at once instead of waiting forever.
+TEST_F(MessageDialogTest, GameMsgThatNothingCouldAnswerDoesNotWait) {
+    ASSERT_FALSE(platform::ModalLoopsCanBeAnswered());
+    // Ends a box that waits after all, so that the test fails instead of hanging.
+    std::atomic<bool> returned{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 200 && !returned; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (HWND box = returned ? nullptr : GetTopWindow(nullptr)) {
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
+        }
+    });
+    testing::internal::CaptureStderr();
+    const int result = GameMsg(L"没有人能回答", nullptr);
+    returned = true;
+    const std::string printed = testing::internal::GetCapturedStderr();
+    watchdog.join();
+    EXPECT_EQ(result, -1);
+    EXPECT_NE(printed.find("没有人能回答"), std::string::npos) << printed;
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
+    EXPECT_EQ(GetTopWindow(nullptr), nullptr);
 }
 
 TEST_F(MessageDialogTest, RunTimeClass) {
