@@ -6,6 +6,20 @@
 #include <platform/afx/afx_gdi.h>
 #include <platform/user/windows/rect.h>
 
+CGameObject::CGameObject(const CGameObject& other)
+    : m_rect(other.m_rect),
+      m_bRedraw(other.m_bRedraw),
+      m_bVisible(other.m_bVisible),
+      m_bAlive(other.m_bAlive) {}
+
+CGameObject& CGameObject::operator=(const CGameObject& other) {
+    m_rect = other.m_rect;
+    m_bRedraw = other.m_bRedraw;
+    m_bVisible = other.m_bVisible;
+    m_bAlive = other.m_bAlive;
+    return *this;
+}
+
 CGameObject::~CGameObject() {
     // Whoever deletes the object, no scene may keep it (the scene's own disposal has already
     // unlinked it; this catches a program's delete, and an object listed again in OnDestroy).

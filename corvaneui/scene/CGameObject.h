@@ -7,8 +7,8 @@
 // Ownership: an object owns nothing. An object listed in a scene ends its life by clearing its
 // own alive flag; the scene's next update pass then calls OnDestroy and deletes it, so objects
 // that may end so are created with new and deleted by nobody else. Whoever deletes an object,
-// its destructor takes it out of every scene that still lists it: no scene is ever left holding
-// a deleted object.
+// its destructor takes it out of every scene that still lists it, at a constant cost for each
+// listing: no scene is ever left holding a deleted object.
 //
 // Errors: the operations that take a pointer do nothing (or answer false) for a null one.
 // Coordinates wrap on overflow, as the platform's rectangle functions do.
@@ -23,10 +23,11 @@ class CORVANE_API CGameObject {
 public:
     // Rectangle (0, 0, 0, 0); alive, visible and redrawn.
     CGameObject() = default;
-    // Copies the rectangle and the three flags; the copy is in no scene.
-    CGameObject(const CGameObject& other) = default;
-    // Copies the rectangle and the three flags; the scenes listing this object keep it.
-    CGameObject& operator=(const CGameObject& other) = default;
+    // Copies the rectangle and the three flags; the copy is in no scene and was never drawn.
+    CGameObject(const CGameObject& other);
+    // Copies the rectangle and the three flags; the scenes listing this object keep it, and
+    // still know where they drew it.
+    CGameObject& operator=(const CGameObject& other);
     virtual ~CGameObject();
 
     // Called by the scene on an object that it has just unlinked because its alive flag was
@@ -63,5 +64,11 @@ protected:
     bool m_bAlive = true;    // clear: the next update pass destroys the object
 
 private:
+    friend class CGameScene;
+
     bool RectVisibleIn(CDC* pDC) const;
+
+    // Where a scene last drew the object, or will draw it after its last update: the area its
+    // pixels may cover, which a scene repaints when the object moves or ends.
+    CRect m_rcShown;
 };

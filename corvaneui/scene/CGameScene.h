@@ -8,19 +8,29 @@
 // Ownership: the scene lists pointers and owns none of them, with one exception: an object whose
 // alive flag is clear after its own update is unlinked, receives OnDestroy() and is deleted by
 // the update pass. It is then taken out of every scene that lists it (copies of this scene
-// included) and out of every later place in this one, so no scene touches it again. Objects
-// removed with RemoveObject, and those still listed when a scene is destroyed or assigned to, are
-// not deleted. A null pointer is never listed: adding one does nothing.
+// included) and out of every later place in this one, so no scene touches it again; an object
+// whose OnDestroy is running is never disposed of a second time, even by a pass that its
+// OnDestroy runs. Objects removed with RemoveObject, and those still listed when a scene is
+// destroyed or assigned to, are not deleted. A null pointer is never listed: adding one does
+// nothing. Leaving a scene (RemoveObject, BringToTop, disposal, deletion) costs the same
+// however many objects it lists.
+//
+// The invalidate rectangle covers, for every object that the pass updates with its redraw flag
+// set, where the object was drawn last, where it stood before its update and where it stands
+// after it (where it will be drawn), whoever moved it and when; for every object that ends or
+// is deleted during the pass, whatever its redraw flag, where it was drawn last and where it
+// stood. An object with its redraw flag clear that stays adds nothing.
 //
 // Changes from inside a pass: an object's OnUpdate or OnDraw (and the frame hooks) may add,
-// remove, bring to top and end any object, assign to the scene or run another scene's passes.
-// The pass notes the following node before each call, as the list stood then: an object
-// appended during the pass is visited in it when it comes after the object being called (an
-// object that brings itself to the top is so visited a second time), a node removed before the
-// pass reaches it is not visited, and an object taken out of the scene during its own update is
-// not disposed of by this pass. A scene assigned to during its own pass ends that pass; one
-// destroyed during its own pass ends it without touching the scene again (a derived scene is
-// destroyed through its own type: the destructor is not virtual).
+// remove, bring to top and end any object, assign to the scene or run another scene's passes,
+// or this one's. A pass visits the listings that are there when its walk begins (for the draw
+// pass: after OnFrameStart), each at most once, in the order of the list as the walk reaches
+// them: a listing raised to the top before its turn is visited at its new place, one raised
+// after its turn is not visited again, one removed before its turn is not visited, and an
+// object added during the pass is first visited in the next one. An object taken out of the
+// scene during its own update is not disposed of by this pass. A scene destroyed during its own
+// pass ends it without touching the scene again (a derived scene is destroyed through its own
+// type: the destructor is not virtual).
 //
 // GetEnumerator and GetEnumeratorEnd are for reading the list: a pointer written through them
 // escapes the scene's bookkeeping.
@@ -66,9 +76,8 @@ public:
     ObjectList::iterator GetEnumeratorEnd() { return m_lstObjects.end(); }
 
     // The update pass: empties the invalidate rectangle, then for each listed object in order
-    // calls its OnUpdate(nParam); when its redraw flag is set afterwards, adds its rectangle
-    // from before and after the call; when its alive flag is clear afterwards, unlinks it,
-    // calls its OnDestroy() and deletes it.
+    // calls its OnUpdate(nParam) and gathers its area (see above); when its alive flag is clear
+    // afterwards, unlinks it, calls its OnDestroy() and deletes it.
     void OnUpdate(UINT nParam);
     // The draw pass: OnFrameStart, then OnDraw(pDC, pMemDC) of every object that is alive and
     // visible (with pDC given: whose rectangle is visible in it), then OnFrameEnd.
@@ -81,16 +90,15 @@ private:
 
     // Takes a deleted object out of every scene that lists it and tells the passes under way.
     static void ForgetDeletedObject(CGameObject* pObject);
-    // Takes the object out of every scene that lists it; hint is a node of this scene that
-    // holds it.
-    void UnlinkEverywhere(CGameObject* pObject, ObjectList::iterator hint);
-    // Every list change goes through these, so that a pass under way never stands on a freed
-    // node.
+    // Every change of the list goes through these, which tell the passes under way on it first,
+    // so that a pass never stands on a freed node nor visits a listing twice. The registry of
+    // listings is the callers' to keep.
+    ObjectList::iterator Append(CGameObject* pObject);
     void UnlinkNode(ObjectList::iterator node);
-    void UnlinkOccurrences(CGameObject* pObject);
+    void MoveToBack(ObjectList::iterator node);
     void UnlinkAll();
-    void Invalidate(const RECT& rect);
-    void Dispose(CGameObject* pObject, ObjectList::iterator node);
+    // Unlinks the object from every scene, calls its OnDestroy and deletes it.
+    void Dispose(CGameObject* pObject);
 
     ObjectList m_lstObjects;
     CRect m_rcInvalidate;

@@ -6,33 +6,9 @@
 namespace corvaneui::scene {
 namespace {
 
-class Registry {
-public:
-    using Map = std::unordered_multimap<const CGameObject*, SceneListing>;
-
+struct Registry {
     std::mutex mutex;
-    Map listings;
-
-    // The object's entry for the scene, or end().
-    Map::iterator Find(const CGameObject* object, const CGameScene* scene) {
-        auto [first, last] = listings.equal_range(object);
-        for (; first != last; ++first) {
-            if (first->second.scene == scene) return first;
-        }
-        return listings.end();
-    }
-    void Add(const CGameObject* object, CGameScene* scene) {
-        auto it = Find(object, scene);
-        if (it != listings.end()) {
-            ++it->second.count;
-        } else {
-            listings.emplace(object, SceneListing{scene, 1});
-        }
-    }
-    void Remove(const CGameObject* object, const CGameScene* scene) {
-        auto it = Find(object, scene);
-        if (it != listings.end()) listings.erase(it);
-    }
+    std::unordered_multimap<const CGameObject*, Membership> listings;
 };
 
 // Never destroyed: objects and scenes with static storage may still be destroyed after every
@@ -44,46 +20,54 @@ Registry& TheRegistry() {
 
 }  // namespace
 
-void NoteAdded(const CGameObject* object, CGameScene* scene) {
+void NoteListed(const CGameObject* object, CGameScene* scene, Node node) {
     Registry& r = TheRegistry();
     std::lock_guard lock(r.mutex);
-    r.Add(object, scene);
+    r.listings.emplace(object, Membership{scene, node});
 }
 
-void NoteListedOnce(const CGameObject* object, CGameScene* scene) {
+void NoteAllListed(std::list<CGameObject*>& objects, CGameScene* scene) {
     Registry& r = TheRegistry();
     std::lock_guard lock(r.mutex);
-    auto it = r.Find(object, scene);
-    if (it != r.listings.end()) {
-        it->second.count = 1;
-    } else {
-        r.listings.emplace(object, SceneListing{scene, 1});
+    for (Node node = objects.begin(); node != objects.end(); ++node) {
+        r.listings.emplace(*node, Membership{scene, node});
     }
 }
 
-void NoteRemoved(const CGameObject* object, CGameScene* scene) {
+void NoteAllUnlisted(const std::list<CGameObject*>& objects, const CGameScene* scene) {
     Registry& r = TheRegistry();
     std::lock_guard lock(r.mutex);
-    r.Remove(object, scene);
+    for (const CGameObject* object : objects) {
+        // An object listed n times here meets its n entries at its first node: the later
+        // nodes find none left.
+        auto [it, last] = r.listings.equal_range(object);
+        while (it != last) {
+            it = it->second.scene == scene ? r.listings.erase(it) : std::next(it);
+        }
+    }
 }
 
-void NoteAllAdded(const std::list<CGameObject*>& objects, CGameScene* scene) {
+std::vector<Node> TakeListingsIn(const CGameObject* object, const CGameScene* scene) {
     Registry& r = TheRegistry();
     std::lock_guard lock(r.mutex);
-    for (const CGameObject* object : objects) r.Add(object, scene);
+    std::vector<Node> taken;
+    auto [it, last] = r.listings.equal_range(object);
+    while (it != last) {
+        if (it->second.scene == scene) {
+            taken.push_back(it->second.node);
+            it = r.listings.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return taken;
 }
 
-void NoteAllRemoved(const std::list<CGameObject*>& objects, CGameScene* scene) {
-    Registry& r = TheRegistry();
-    std::lock_guard lock(r.mutex);
-    for (const CGameObject* object : objects) r.Remove(object, scene);
-}
-
-std::vector<SceneListing> TakeListings(const CGameObject* object) {
+std::vector<Membership> TakeListings(const CGameObject* object) {
     Registry& r = TheRegistry();
     std::lock_guard lock(r.mutex);
     auto [first, last] = r.listings.equal_range(object);
-    std::vector<SceneListing> taken;
+    std::vector<Membership> taken;
     for (auto it = first; it != last; ++it) taken.push_back(it->second);
     r.listings.erase(first, last);
     return taken;

@@ -3,25 +3,41 @@
 namespace corvaneui::scene {
 namespace {
 
-// Per thread: passes run on the thread that calls them, and deleting an object on this thread
-// can only concern the passes of this thread.
-thread_local PassCursor* t_innermost = nullptr;
+// Per thread: passes and disposals run on the thread that calls them, and deleting an object on
+// this thread can only concern the passes of this thread.
+thread_local PassCursor* t_innermostPass = nullptr;
+thread_local Disposal* t_innermostDisposal = nullptr;
 
 }  // namespace
 
 PassCursor* InnermostPass() {
-    return t_innermost;
+    return t_innermostPass;
 }
 
-PassScope::PassScope(CGameScene* scene, std::list<CGameObject*>& list)
-    : cursor{scene, list.end(), list.end()} {
-    cursor.outer = t_innermost;
-    t_innermost = &cursor;
+PassScope::PassScope(CGameScene* scene, bool update) {
+    cursor.scene = scene;
+    cursor.update = update;
+    cursor.outer = t_innermostPass;
+    t_innermostPass = &cursor;
 }
 
 // Passes end in the reverse order of their start, exceptions included, so the innermost is this.
 PassScope::~PassScope() {
-    t_innermost = cursor.outer;
+    t_innermostPass = cursor.outer;
+}
+
+Disposal* InnermostDisposal() {
+    return t_innermostDisposal;
+}
+
+DisposalScope::DisposalScope(CGameObject* object) {
+    disposal.object = object;
+    disposal.outer = t_innermostDisposal;
+    t_innermostDisposal = &disposal;
+}
+
+DisposalScope::~DisposalScope() {
+    t_innermostDisposal = disposal.outer;
 }
 
 }  // namespace corvaneui::scene

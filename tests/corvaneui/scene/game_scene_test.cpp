@@ -1,6 +1,8 @@
 // CGameScene's passes and list operations, without re-entrancy.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "scene_probe.h"
 
 namespace {
@@ -76,7 +78,8 @@ TEST_F(GameSceneTest, InvalidateRectGathersRedrawnAreasBeforeAndAfter) {
         {"moved, not redrawn", {{{0, 0, 10, 10}, 20, false, true}}, {0, 0, 0, 0}},
         {"empty rectangle", {{{5, 5, 5, 9}, 20, true, true}}, {0, 0, 0, 0}},
         {"ended, redrawn", {{{0, 0, 10, 10}, 0, true, false}}, {0, 0, 10, 10}},
-        {"ended, not redrawn", {{{0, 0, 10, 10}, 0, false, false}}, {0, 0, 0, 0}},
+        // Its pixels go with it, whatever its flag says.
+        {"ended, not redrawn", {{{0, 0, 10, 10}, 0, false, false}}, {0, 0, 10, 10}},
         {"two objects",
          {{{0, 0, 10, 10}, 5, true, true}, {{50, 60, 70, 80}, 0, true, true}},
          {0, 0, 70, 80}},
@@ -94,6 +97,63 @@ TEST_F(GameSceneTest, InvalidateRectGathersRedrawnAreasBeforeAndAfter) {
         }
         scene.OnUpdate(0);
         EXPECT_EQ(scene.GetInvalidateRect(), c.expected) << c.name;
+    }
+}
+
+// b was drawn at (20, 0, 30, 10); then something happens to it, and the next update must repaint
+// where it was drawn and where it will be, whoever moved it.
+TEST_F(GameSceneTest, InvalidateRectCoversWhereAnObjectWasDrawnAndWillBe) {
+    struct Case {
+        const char* name;
+        bool redraw;
+        std::function<void(Probe& b)> beforeThePass;
+        std::function<void(Probe& b)> byTheFirstObject;  // in a's update, before b's turn
+        CRect expected;
+    };
+    const Case cases[] = {
+        {"moved by an earlier object",
+         true,
+         nullptr,
+         [](Probe& b) { b.Move(40, 0); },
+         {20, 0, 70, 10}},
+        {"moved by the program after drawing",
+         true,
+         [](Probe& b) { b.SetPosition(60, 0); },
+         nullptr,
+         {20, 0, 70, 10}},
+        {"ended, not redrawn",
+         false,
+         [](Probe& b) { b.SetAlive(false); },
+         nullptr,
+         {20, 0, 30, 10}},
+        {"ended and moved, not redrawn",
+         false,
+         nullptr,
+         [](Probe& b) {
+             b.Move(40, 0);
+             b.SetAlive(false);
+         },
+         {20, 0, 70, 10}},
+        {"deleted by an earlier object",
+         true,
+         nullptr,
+         [](Probe& b) { delete &b; },
+         {20, 0, 30, 10}},
+        {"not redrawn, staying", false, nullptr, nullptr, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        CGameScene scene;
+        Probe* a = Make("a");  // an empty rectangle: adds nothing itself
+        Probe* b = Make("b", {20, 0, 30, 10});
+        b->SetRedraw(c.redraw);
+        scene.AddObject(a);
+        scene.AddObject(b);
+        scene.OnDraw(nullptr, nullptr);
+        if (c.beforeThePass) c.beforeThePass(*b);
+        if (c.byTheFirstObject) a->onUpdate = [&](Probe&) { c.byTheFirstObject(*b); };
+        scene.OnUpdate(0);
+        EXPECT_EQ(scene.GetInvalidateRect(), c.expected) << c.name;
+        TearDown();
     }
 }
 

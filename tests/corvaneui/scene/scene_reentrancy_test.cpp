@@ -40,18 +40,25 @@ TEST_F(SceneReentrancyTest, ChangesMadeByAnObjectDuringItsUpdate) {
          [](CGameScene&, Probe*, Probe*, Probe* c, Probe*) { c->SetAlive(false); },
          {"a.update", "b.update", "c.update", "c.destroy", "c.deleted"},
          {"a", "b"}},
-        {"appends one, visited in the same pass",
+        {"appends one, first visited in the next pass",
          [](CGameScene& s, Probe*, Probe*, Probe*, Probe* d) { s.AddObject(d); },
-         {"a.update", "b.update", "c.update", "d.update"},
+         {"a.update", "b.update", "c.update"},
          {"a", "b", "c", "d"}},
         {"raises the next one to the top",
          [](CGameScene& s, Probe*, Probe* b, Probe*, Probe*) { s.BringToTop(b); },
          {"a.update", "c.update", "b.update"},
          {"a", "c", "b"}},
-        {"raises itself: visited again at the top",
+        {"raises itself: not visited again",
          [](CGameScene& s, Probe* a, Probe*, Probe*, Probe*) { s.BringToTop(a); },
-         {"a.update", "b.update", "c.update", "a.update"},
+         {"a.update", "b.update", "c.update"},
          {"b", "c", "a"}},
+        {"raises the last one and adds one",
+         [](CGameScene& s, Probe*, Probe*, Probe* c, Probe* d) {
+             s.AddObject(d);
+             s.BringToTop(c);
+         },
+         {"a.update", "b.update", "c.update"},
+         {"a", "b", "d", "c"}},
         {"empties the scene by assignment",
          [](CGameScene& s, Probe*, Probe*, Probe*, Probe*) { s = CGameScene(); },
          {"a.update"},
@@ -77,6 +84,45 @@ TEST_F(SceneReentrancyTest, ChangesMadeByAnObjectDuringItsUpdate) {
         for (CGameObject* o : Listed(scene)) listed.push_back(names[o]);
         EXPECT_EQ(listed, std::vector<std::string>(tc.listed.begin(), tc.listed.end())) << tc.name;
         TearDown();
+    }
+}
+
+// Objects that raise themselves, or add new objects, every time they are called: each pass
+// still calls each listed object once and ends. (A cap stops the raising in case it does not.)
+TEST_F(SceneReentrancyTest, EachListingIsVisitedAtMostOncePerPass) {
+    constexpr int kCap = 50;
+    struct Case {
+        const char* name;
+        bool draw;
+        std::function<void(CGameScene&, Probe& self)> act;
+    };
+    const Case cases[] = {
+        {"raising itself in its update", false, [](CGameScene& s, Probe& p) { s.BringToTop(&p); }},
+        {"raising itself in its draw", true, [](CGameScene& s, Probe& p) { s.BringToTop(&p); }},
+        {"adding a new object in its update", false,
+         [this](CGameScene& s, Probe&) { s.AddObject(Make("new")); }},
+    };
+    for (const Case& c : cases) {
+        CGameScene scene;
+        Probe* a = Make("a");
+        Probe* b = Make("b");
+        int calls = 0;
+        for (Probe* p : {a, b}) {
+            Action act = [&](Probe& self) {
+                if (++calls <= kCap) c.act(scene, self);
+            };
+            (c.draw ? p->onDraw : p->onUpdate) = act;
+            scene.AddObject(p);
+        }
+        if (c.draw) {
+            scene.OnDraw(nullptr, nullptr);
+            EXPECT_THAT(Log(), ElementsAre("a.draw", "b.draw")) << c.name;
+        } else {
+            scene.OnUpdate(0);
+            EXPECT_THAT(Log(), ElementsAre("a.update", "b.update")) << c.name;
+        }
+        TearDown();
+        Log().clear();
     }
 }
 
@@ -187,6 +233,33 @@ TEST_F(SceneReentrancyTest, OnDestroyMayListItselfAgainOrDeleteItself) {
     EXPECT_THAT(Listed(other), ElementsAre());
 }
 
+// An ended object whose OnDestroy lists it again and runs an update pass that reaches it: that
+// pass updates it but leaves its disposal to the one under way, which deletes it once.
+TEST_F(SceneReentrancyTest, AnObjectBeingDisposedOfIsNotDisposedOfAgain) {
+    struct Case {
+        const char* name;
+        bool otherScene;  // the nested pass is another scene's
+    };
+    for (const Case& c : {Case{"the same scene", false}, Case{"another scene", true}}) {
+        CGameScene scene, other;
+        CGameScene& again = c.otherScene ? other : scene;
+        Probe* a = Make("a");
+        a->SetAlive(false);
+        bool once = false;  // a second disposal would otherwise recurse without end
+        a->onDestroy = [&](Probe& self) {
+            if (std::exchange(once, true)) return;
+            again.AddObject(&self);
+            again.OnUpdate(1);
+        };
+        scene.AddObject(a);
+        scene.OnUpdate(0);
+        EXPECT_THAT(Log(), ElementsAre("a.update", "a.destroy", "a.update", "a.deleted")) << c.name;
+        EXPECT_THAT(Listed(scene), ElementsAre()) << c.name;
+        EXPECT_THAT(Listed(other), ElementsAre()) << c.name;
+        Log().clear();
+    }
+}
+
 TEST_F(SceneReentrancyTest, ChangesMadeDuringTheDrawPass) {
     CGameScene scene;
     Probe* a = Make("a");
@@ -197,14 +270,17 @@ TEST_F(SceneReentrancyTest, ChangesMadeDuringTheDrawPass) {
     a->onDraw = [&](Probe&) {
         scene.RemoveObject(b);
         c->SetAlive(false);  // not drawn now, deleted by the next update
-        scene.AddObject(d);
+        scene.AddObject(d);  // drawn from the next frame on
     };
     scene.OnDraw(nullptr, nullptr);
-    EXPECT_THAT(Log(), ElementsAre("a.draw", "d.draw"));
+    EXPECT_THAT(Log(), ElementsAre("a.draw"));
     a->onDraw = nullptr;
     scene.OnUpdate(0);
     EXPECT_THAT(Listed(scene), ElementsAre(a, d));
     EXPECT_FALSE(IsLive(c));
+    Log().clear();
+    scene.OnDraw(nullptr, nullptr);
+    EXPECT_THAT(Log(), ElementsAre("a.draw", "d.draw"));
 }
 
 TEST_F(SceneReentrancyTest, AFrameHookMayChangeTheList) {
