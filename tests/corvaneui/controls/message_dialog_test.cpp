@@ -271,20 +271,20 @@ TEST_F(MessageDialogTest, GameMsgAnswersTheButtonOrKey) {
     };
     struct Case {
         const char* name;
-        Step act;
+        std::vector<Step> steps;  // one an idle turn
         int result;
     };
+    const Step tabThenEnter = [](HWND) {
+        platform::display::InjectKey(VK_TAB);
+        platform::display::InjectKey(VK_RETURN);
+    };
     for (const Case& c :
-         {Case{"OK", click(IDOK), IDOK}, Case{"Enter", Key(VK_RETURN), IDOK},
-          Case{"Cancel", click(IDCANCEL), IDCANCEL}, Case{"Escape", Key(VK_ESCAPE), IDCANCEL},
-          Case{"Tab to Cancel, Enter",
-               [](HWND) {
-                   platform::display::InjectKey(VK_TAB);
-                   platform::display::InjectKey(VK_RETURN);
-               },
-               IDCANCEL},
-          Case{"closed", [](HWND d) { PostMessageW(d, WM_CLOSE, 0, 0); }, IDCANCEL}}) {
-        EXPECT_EQ(RunModal([] { return GameMsg(L"确定吗?", nullptr); }, {c.act}), c.result)
+         {Case{"OK", {click(IDOK)}, IDOK}, Case{"Enter", {Key(VK_RETURN)}, IDOK},
+          Case{"Cancel", {click(IDCANCEL)}, IDCANCEL}, Case{"Escape", {Key(VK_ESCAPE)}, IDCANCEL},
+          Case{"Tab to Cancel, Enter, in one batch", {tabThenEnter}, IDCANCEL},
+          Case{"Tab to Cancel, then Enter", {Key(VK_TAB), Key(VK_RETURN)}, IDCANCEL},
+          Case{"closed", {[](HWND d) { PostMessageW(d, WM_CLOSE, 0, 0); }}, IDCANCEL}}) {
+        EXPECT_EQ(RunModal([] { return GameMsg(L"确定吗?", nullptr); }, c.steps), c.result)
             << c.name;
         EXPECT_EQ(GetTopWindow(nullptr), nullptr) << c.name << ": the dialog is still there";
     }
