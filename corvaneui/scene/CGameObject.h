@@ -1,8 +1,8 @@
 #pragma once
 // CGameObject: the abstract base of everything a game program puts into a CGameScene to be
 // updated step by step and drawn (a sprite, a card, a counter). It holds its rectangle and three
-// flags (redraw, visible, alive); a derived class defines the update, the drawing and the last
-// call made before the scene deletes it.
+// flags (redraw, visible, alive), and for the scenes where it was drawn last; a derived class
+// defines the update, the drawing and the last call made before the scene deletes it.
 //
 // Ownership: an object owns nothing. An object listed in a scene ends its life by clearing its
 // own alive flag; the scene's next update pass then calls OnDestroy and deletes it, so objects
