@@ -1,7 +1,7 @@
-// The root object and the component's one export.
+#include <network/network_root.h>
+
 #include <new>
 
-#include <corvane/network/INetwork.h>
 #include <network/local_host.h>
 #include <network/tcp_connection.h>
 #include <network/udp_socket.h>
@@ -27,9 +27,9 @@ private:
 };
 
 }  // namespace
-}  // namespace network
 
-extern "C" CORVANE_API INetwork* NetworkCreate(DWORD version) {
-    if (version != kNetworkInterfaceVersion) return nullptr;
-    return new (std::nothrow) network::NetworkRoot;
+INetwork* NewRoot() {
+    return new (std::nothrow) NetworkRoot;
 }
+
+}  // namespace network

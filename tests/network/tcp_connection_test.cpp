@@ -1,4 +1,6 @@
-// The real component's TCP connection against raw loopback peers.
+// The real component's TCP connection against raw loopback peers: what only it does (both
+// families, name lookups, streams cut anywhere, its queue). The shared contract is in
+// conformance/.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 
@@ -68,39 +70,6 @@ TEST_P(TcpFamily, ConnectsToNumericAddressAndCarriesMessagesBothWays) {
 
 INSTANTIATE_TEST_SUITE_P(Loopback, TcpFamily, ::testing::Values(AF_INET, AF_INET6),
                          [](const auto& info) { return info.param == AF_INET ? "IPv4" : "IPv6"; });
-
-TEST(TcpConnect, RefusedConnectReportsFailureOnceAndAllowsAnotherTry) {
-    Root root = MakeRoot();
-    Connection connection(root->CreateTcpConnection(nullptr));
-    ASSERT_TRUE(connection->Connect(L"127.0.0.1", nettest::UnusedPort()));
-    EXPECT_EQ(nettest::PollEvent(*connection).kind, TCP_EVENT_CONNECT_FAILED);
-    STcpEvent event{};
-    EXPECT_FALSE(connection->Poll(&event));
-    EXPECT_FALSE(connection->IsConnected());
-    EXPECT_FALSE(connection->Send("x", 1));
-
-    nettest::Listener listener;
-    ASSERT_TRUE(connection->Connect(L"127.0.0.1", listener.Port()));
-    EXPECT_EQ(nettest::PollEvent(*connection).kind, TCP_EVENT_CONNECTED);
-}
-
-TEST(TcpConnect, RejectsMalformedRequestsAndNamesNoHostCanHave) {
-    Root root = MakeRoot();
-    Connection connection(root->CreateTcpConnection(nullptr));
-    EXPECT_FALSE(connection->Connect(nullptr, 80));
-    EXPECT_FALSE(connection->Connect(L"127.0.0.1", 65536));
-    // Accepted as a request, but no host has such a name: the failure comes as an event.
-    ASSERT_TRUE(connection->Connect(L"bad name\x4E2D", 80));
-    EXPECT_FALSE(connection->Connect(L"127.0.0.1", 80)) << "outcome not yet reported";
-    EXPECT_EQ(nettest::PollEvent(*connection).kind, TCP_EVENT_CONNECT_FAILED);
-}
-
-TEST(TcpConnect, SecondConnectWhileConnectedIsRefused) {
-    Link link;
-    ASSERT_TRUE(link.connected);
-    EXPECT_FALSE(link.connection->Connect(L"127.0.0.1", link.listener.Port()));
-    EXPECT_TRUE(link.connection->IsConnected());
-}
 
 TEST(TcpConnect, LocalhostLookupLeavesPollFreeUntilTheOutcome) {
     Root root = MakeRoot();
@@ -239,50 +208,6 @@ TEST(TcpMessages, OversizedFrameClosesAfterTheMessagesBeforeIt) {
     EXPECT_FALSE(link.connection->IsConnected());
     STcpEvent event{};
     EXPECT_FALSE(link.connection->Poll(&event));
-}
-
-enum class PeerEnd { kClose, kReset };
-
-class TcpPeerEnd : public ::testing::TestWithParam<PeerEnd> {};
-
-TEST_P(TcpPeerEnd, ReportsClosedExactlyOnce) {
-    Link link;
-    ASSERT_TRUE(link.connected);
-    if (GetParam() == PeerEnd::kClose) {
-        // A message written just before an orderly close is still delivered first.
-        ASSERT_TRUE(nettest::WriteAll(link.peer.Get(), nettest::Frame({42})));
-        link.peer = Fd();
-        EXPECT_EQ(nettest::PollEvent(*link.connection).data, Bytes{42});
-    } else {
-        nettest::Reset(link.peer);
-    }
-    EXPECT_EQ(nettest::PollEvent(*link.connection).kind, TCP_EVENT_CLOSED);
-    EXPECT_FALSE(link.connection->IsConnected());
-    EXPECT_FALSE(link.connection->Send("x", 1));
-    STcpEvent event{};
-    for (int i = 0; i < 10; ++i) EXPECT_FALSE(link.connection->Poll(&event));
-}
-
-INSTANTIATE_TEST_SUITE_P(Loopback, TcpPeerEnd, ::testing::Values(PeerEnd::kClose, PeerEnd::kReset),
-                         [](const auto& info) {
-                             return info.param == PeerEnd::kClose ? "Close" : "Reset";
-                         });
-
-TEST(TcpSend, RefusedWhenNotConnectedOrTooLong) {
-    Root root = MakeRoot();
-    Connection connection(root->CreateTcpConnection(nullptr));
-    EXPECT_FALSE(connection->Send("x", 1)) << "never connected";
-    nettest::Listener listener;
-    ASSERT_TRUE(connection->Connect(L"127.0.0.1", listener.Port()));
-    EXPECT_FALSE(connection->Send("x", 1)) << "connecting, outcome not polled";
-    ASSERT_EQ(nettest::PollEvent(*connection).kind, TCP_EVENT_CONNECTED);
-    Fd peer = listener.Accept();
-
-    const Bytes tooLong(kNetworkMaxMessageBytes + 1);
-    EXPECT_FALSE(connection->Send(tooLong.data(), tooLong.size()));
-    EXPECT_FALSE(connection->Send(nullptr, 1));
-    ASSERT_TRUE(connection->Send(nullptr, 0));
-    EXPECT_EQ(nettest::ReadFrame(peer.Get()), Bytes{}) << "only the empty message was sent";
 }
 
 TEST(TcpSend, QueueIsCappedAndARefusedMessageQueuesNothing) {

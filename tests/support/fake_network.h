@@ -3,6 +3,11 @@
 // program gives it its own NetworkCreate, which takes precedence over libNetwork.so's for every
 // library the program loads. The test queues TCP events and datagrams, and reads back every
 // object made, every connect, every send with its destination and every poll.
+//
+// Where the real component decides something from what the caller gives it (which requests and
+// sends it refuses, when a connection counts as connected, how a sender's address reads), the fake
+// decides the same way; tests/network/conformance runs both against one set of expectations.
+// What comes from the far side (events, datagrams) is the test's script.
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -23,11 +28,13 @@ struct TcpSend {
     int connection;
     Bytes bytes;
 };
+// A datagram that went out.
 struct UdpSend {
     int socket;
-    std::wstring address;
+    std::wstring address;  // as the caller gave it
     UINT port;
     Bytes bytes;
+    std::wstring destination;  // the canonical numeric address it went to
 };
 struct Datagram {
     std::wstring address;
@@ -58,10 +65,10 @@ struct State {
     int socketsCreated = 0, socketsReleased = 0;
     int tcpPolls = 0, udpReceives = 0;
     std::vector<DWORD> versionsAsked;
-    std::vector<ConnectCall> connects;
-    std::vector<TcpSend> tcpSends;
-    std::vector<UdpSend> udpSends;
-    std::vector<UINT> openedPorts;
+    std::vector<ConnectCall> connects;  // every Connect call, refused ones included
+    std::vector<TcpSend> tcpSends;      // messages accepted by Send
+    std::vector<UdpSend> udpSends;      // datagrams accepted by SendTo
+    std::vector<UINT> openedPorts;      // every Open call
 
     // Live objects, newest last.
     std::vector<Connection*> connections;
@@ -80,12 +87,18 @@ class Connection final : public ITcpConnection {
 public:
     explicit Connection(int id) : id_(id) {}
     int Id() const { return id_; }
-    // Queues an event for a later Poll; kind TCP_EVENT_CONNECTED / CLOSED also set IsConnected.
+    // Queues an event for a later Poll, as the far side would cause it. Polling a
+    // TCP_EVENT_CONNECTED makes the connection connected; polling a TCP_EVENT_CLOSED, or a
+    // TCP_EVENT_CONNECT_FAILED, ends that (the object may Connect again).
     void Push(DWORD kind, Bytes bytes = {}) { events_.push_back({kind, std::move(bytes)}); }
-    void SetConnected(bool connected) { connected_ = connected; }
     std::size_t Pending() const { return events_.size(); }
 
+    // Refused, as the real component refuses it: a null address, a port above 65535, or while
+    // connecting, connected or holding an unpolled event. An address no host can have (not
+    // printable ASCII) is taken, and its failure queued, as the real component does.
     bool Connect(const wchar_t* address, UINT port) override;
+    // Refused when not connected, for more than kNetworkMaxMessageBytes, for null data with a
+    // length, and while `sendFails` is set.
     bool Send(const void* data, DWORD length) override;
     bool Poll(STcpEvent* event) override;
     bool IsConnected() override { return connected_; }
@@ -93,6 +106,7 @@ public:
 
 private:
     int id_;
+    bool connecting_ = false;  // Connect taken, outcome not polled yet
     bool connected_ = false;
     std::deque<TcpEvent> events_;
     Bytes current_;
@@ -102,18 +116,26 @@ class Socket final : public IUdpSocket {
 public:
     explicit Socket(int id) : id_(id) {}
     int Id() const { return id_; }
+    // Queues a datagram from `address` as the system names the sender (an IPv4 sender may be
+    // "::ffff:10.0.0.2"); ReceiveFrom reports it in canonical form, and skips a datagram whose
+    // sender is no numeric address, as the real component skips one from outside the internet.
     void Push(std::wstring address, UINT port, Bytes bytes) {
         incoming_.push_back({std::move(address), port, std::move(bytes)});
     }
     std::size_t Pending() const { return incoming_.size(); }
 
+    // Refused when already open, for a port above 65535, and while `openFails` is set.
     bool Open(UINT localPort) override;
+    // Refused when not open, for a port of 0 or above 65535, null data with a length, an
+    // address that is neither numeric nor "localhost", and a datagram longer than an IPv4
+    // (65507 bytes) or IPv6 (65527) datagram can be.
     bool SendTo(const wchar_t* address, UINT port, const void* data, DWORD length) override;
     bool ReceiveFrom(SUdpDatagram* datagram) override;
     void Release() override;
 
 private:
     int id_;
+    bool open_ = false;
     std::deque<Datagram> incoming_;
     Bytes current_;
 };
@@ -121,5 +143,7 @@ private:
 // The newest live connection / socket, or null.
 Connection* LastConnection();
 Socket* LastSocket();
+// The live socket with `id`, or null.
+Socket* SocketById(int id);
 
 }  // namespace fake

@@ -1,0 +1,11 @@
+#pragma once
+// The component's root object, apart from the NetworkCreate export, so that a program holding a
+// scripted component of its own (the conformance tests) can hold the real one beside it.
+#include <corvane/network/INetwork.h>
+
+namespace network {
+
+// A new root object, or null when out of memory.
+INetwork* NewRoot();
+
+}  // namespace network
