@@ -47,6 +47,14 @@ std::optional<Endpoint> ParseNumericAddress(const std::string& text, std::uint16
     return endpoint;
 }
 
+void SetPort(Endpoint& endpoint, std::uint16_t port) {
+    if (endpoint.Family() == AF_INET) {
+        reinterpret_cast<sockaddr_in&>(endpoint.address).sin_port = htons(port);
+    } else if (endpoint.Family() == AF_INET6) {
+        reinterpret_cast<sockaddr_in6&>(endpoint.address).sin6_port = htons(port);
+    }
+}
+
 std::optional<Endpoint> ForSocketFamily(const Endpoint& endpoint, int family) {
     if (endpoint.Family() == family) return endpoint;
     if (family != AF_INET6 || endpoint.Family() != AF_INET) return std::nullopt;

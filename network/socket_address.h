@@ -29,6 +29,9 @@ std::optional<std::string> AddressTextToAscii(const wchar_t* text);
 // A numeric IPv4 address in dotted-quad form only, or a numeric IPv6 address, with `port`.
 std::optional<Endpoint> ParseNumericAddress(const std::string& text, std::uint16_t port);
 
+// Sets the port of an IPv4 or IPv6 endpoint.
+void SetPort(Endpoint& endpoint, std::uint16_t port);
+
 // The endpoint in a form a socket of `family` can send to: an IPv4 endpoint becomes
 // IPv4-mapped for an AF_INET6 socket; an IPv6 one cannot go through an AF_INET socket.
 std::optional<Endpoint> ForSocketFamily(const Endpoint& endpoint, int family);

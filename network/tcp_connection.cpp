@@ -30,10 +30,44 @@ void Fill(STcpEvent* event, DWORD kind, const void* data = nullptr, DWORD length
     event->dwLength = length;
 }
 
+// How telling a failure reason is, when the addresses of one name fail differently.
+int Weight(DWORD reason) {
+    switch (reason) {
+        case TCP_CONNECT_REFUSED:
+            return 5;
+        case TCP_CONNECT_TIMED_OUT:
+            return 4;
+        case TCP_CONNECT_UNREACHABLE:
+            return 3;
+        case TCP_CONNECT_NAME_NOT_FOUND:
+            return 2;
+        case TCP_CONNECT_OTHER_ERROR:
+            return 1;
+        default:
+            return 0;
+    }
+}
+
 }  // namespace
 
-TcpConnection::TcpConnection(LookupFunction lookup)
-    : lookup_(std::move(lookup)),
+DWORD ConnectErrorOf(int error) {
+    switch (error) {
+        case ECONNREFUSED:
+            return TCP_CONNECT_REFUSED;
+        case ENETUNREACH:
+        case EHOSTUNREACH:
+        case ENETDOWN:
+        case EHOSTDOWN:
+            return TCP_CONNECT_UNREACHABLE;
+        case ETIMEDOUT:
+            return TCP_CONNECT_TIMED_OUT;
+        default:
+            return TCP_CONNECT_OTHER_ERROR;
+    }
+}
+
+TcpConnection::TcpConnection(std::shared_ptr<NameCache> names)
+    : names_(std::move(names)),
       decoder_(kNetworkMaxMessageBytes),
       sendQueue_(kNetworkSendQueueCap) {}
 
@@ -58,10 +92,16 @@ bool TcpConnection::Connect(const wchar_t* address, UINT port) {
     sendQueue_ = SendQueue(kNetworkSendQueueCap);
     addresses_.clear();
     nextAddress_ = 0;
+    name_.clear();
+    failure_ = TCP_CONNECT_NO_ERROR;
+    lastError_ = TCP_CONNECT_NO_ERROR;
+    bounded_ = timeoutMs_ != 0;
+    deadline_ = Clock::now() + std::chrono::milliseconds(timeoutMs_);
 
     const auto text = AddressTextToAscii(address);
     if (!text) {
-        failurePending_ = true;  // no host can have this name
+        NoteFailure(TCP_CONNECT_NAME_NOT_FOUND);  // no host can have this name
+        failurePending_ = true;
         return true;
     }
     const auto numeric = ParseNumericAddress(*text, static_cast<std::uint16_t>(port));
@@ -70,24 +110,46 @@ bool TcpConnection::Connect(const wchar_t* address, UINT port) {
         if (!StartNextAddress()) failurePending_ = true;
         return true;
     }
-    resolver_ = std::make_unique<NameResolver>(*text, static_cast<std::uint16_t>(port), lookup_);
+    name_ = *text;
+    resolver_ =
+        std::make_unique<NameResolver>(*text, static_cast<std::uint16_t>(port), names_->Lookup());
     state_ = State::kResolving;
     return true;
 }
 
+void TcpConnection::NoteFailure(DWORD reason) {
+    if (Weight(reason) > Weight(failure_)) failure_ = reason;
+}
+
+bool TcpConnection::PastDeadline(Clock::time_point deadline) const {
+    return bounded_ && Clock::now() >= deadline;
+}
+
 bool TcpConnection::StartNextAddress() {
     while (nextAddress_ < addresses_.size()) {
+        if (PastDeadline(deadline_)) {
+            NoteFailure(TCP_CONNECT_TIMED_OUT);
+            break;
+        }
         const Endpoint& endpoint = addresses_[nextAddress_++];
         const int fd = ::socket(endpoint.Family(), SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        if (fd < 0) continue;
+        if (fd < 0) {
+            NoteFailure(TCP_CONNECT_OTHER_ERROR);
+            continue;
+        }
         // Messages are small and answered one by one: waiting to coalesce them only adds delay.
         const int on = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         if (::connect(fd, endpoint.Get(), endpoint.length) == 0 || errno == EINPROGRESS) {
             fd_ = fd;
             state_ = State::kConnecting;
+            // An even share of the time left for each address still to try, this one included.
+            const auto now = Clock::now();
+            const auto left = deadline_ > now ? deadline_ - now : Clock::duration::zero();
+            attemptDeadline_ = now + left / static_cast<int>(addresses_.size() - nextAddress_ + 1);
             return true;
         }
+        NoteFailure(ConnectErrorOf(errno));
         ::close(fd);
     }
     state_ = State::kIdle;
@@ -115,14 +177,22 @@ bool TcpConnection::ReportFailure(STcpEvent* event) {
     failurePending_ = false;
     state_ = State::kIdle;
     addresses_.clear();
+    lastError_ = failure_ != TCP_CONNECT_NO_ERROR ? failure_ : TCP_CONNECT_OTHER_ERROR;
     Fill(event, TCP_EVENT_CONNECT_FAILED);
     return true;
 }
 
 bool TcpConnection::PollResolving(STcpEvent* event) {
-    if (!resolver_->Done()) return false;
+    if (!resolver_->Done()) {
+        if (!PastDeadline(deadline_)) return false;
+        resolver_.reset();  // left to finish on its own
+        NoteFailure(TCP_CONNECT_TIMED_OUT);
+        return ReportFailure(event);
+    }
     addresses_ = resolver_->Take();
     resolver_.reset();
+    names_->Learn(name_, addresses_);
+    if (addresses_.empty()) NoteFailure(TCP_CONNECT_NAME_NOT_FOUND);
     nextAddress_ = 0;
     if (!StartNextAddress()) return ReportFailure(event);
     return PollConnecting(event);
@@ -130,16 +200,24 @@ bool TcpConnection::PollResolving(STcpEvent* event) {
 
 bool TcpConnection::PollConnecting(STcpEvent* event) {
     pollfd waiting{fd_, POLLOUT, 0};
-    if (::poll(&waiting, 1, 0) <= 0) return false;
+    if (::poll(&waiting, 1, 0) <= 0) {
+        if (!PastDeadline(attemptDeadline_)) return false;
+        NoteFailure(TCP_CONNECT_TIMED_OUT);
+        CloseSocket();
+        if (StartNextAddress()) return false;
+        return ReportFailure(event);
+    }
     int error = 0;
     socklen_t size = sizeof error;
     if (::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &size) != 0) error = errno;
     if (error == 0) {
         state_ = State::kConnected;
+        if (!name_.empty()) names_->Reached(name_, addresses_[nextAddress_ - 1]);
         addresses_.clear();
         Fill(event, TCP_EVENT_CONNECTED);
         return true;
     }
+    NoteFailure(ConnectErrorOf(error));
     CloseSocket();
     if (StartNextAddress()) return false;  // its outcome comes with a later Poll
     return ReportFailure(event);

@@ -7,13 +7,20 @@
 // outcome of a connect (TCP_EVENT_CONNECTED / TCP_EVENT_CONNECT_FAILED) and the end of a
 // connection (TCP_EVENT_CLOSED, after every whole message received before it) are each
 // reported once by Poll. Once idle again the object may Connect anew.
+//
+// The connect time-out bounds the whole connect; each address gets an even share of what is
+// left when its turn comes, so that one that never answers leaves time for the next. What a
+// lookup finds, and the address reached, go into the root's name cache for its sockets.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <corvane/network/INetwork.h>
 #include <network/frame_decoder.h>
+#include <network/name_cache.h>
 #include <network/name_resolver.h>
 #include <network/send_queue.h>
 #include <network/socket_address.h>
@@ -22,8 +29,8 @@ namespace network {
 
 class TcpConnection final : public ITcpConnection {
 public:
-    // `lookup` resolves host names (on the resolver's thread); tests put a scripted one here.
-    explicit TcpConnection(LookupFunction lookup = SystemLookup);
+    // `names` is the root's cache; its lookup function resolves host names (tests script it).
+    explicit TcpConnection(std::shared_ptr<NameCache> names = std::make_shared<NameCache>());
 
     // False also while this object is connecting, connected, or still holds an outcome or a
     // close that Poll has not reported.
@@ -32,21 +39,25 @@ public:
     bool Poll(STcpEvent* event) override;
     bool IsConnected() override { return state_ == State::kConnected; }
     void Release() override;
+    void SetConnectTimeout(DWORD milliseconds) override { timeoutMs_ = milliseconds; }
+    DWORD GetLastConnectError() override { return lastError_; }
 
 private:
+    using Clock = std::chrono::steady_clock;
     enum class State { kIdle, kResolving, kConnecting, kConnected, kGone };
 
     ~TcpConnection();
     void CloseSocket();
     // Starts a connect to the next untried address; false when none is left.
     bool StartNextAddress();
-    // Moves to the next address or, with none left, to the failure report.
-    void FailCurrentAddress();
     bool PollResolving(STcpEvent* event);
     bool PollConnecting(STcpEvent* event);
     bool PollConnected(STcpEvent* event);
     bool PollGone(STcpEvent* event);
     bool ReportFailure(STcpEvent* event);
+    // Keeps the most telling reason of the addresses tried.
+    void NoteFailure(DWORD reason);
+    bool PastDeadline(Clock::time_point deadline) const;
     // Sends what the queue holds; false when the connection is lost.
     bool Flush();
     // Reads what waits into the decoder; false when the connection is lost.
@@ -58,12 +69,22 @@ private:
     State state_ = State::kIdle;
     bool failurePending_ = false;  // a connect failed and Poll has not said so yet
     int fd_ = -1;
-    LookupFunction lookup_;
+    std::shared_ptr<NameCache> names_;
+    std::string name_;  // the host name being connected to; empty for a numeric address
     std::unique_ptr<NameResolver> resolver_;
     std::vector<Endpoint> addresses_;
     std::size_t nextAddress_ = 0;
+    DWORD timeoutMs_ = kNetworkDefaultConnectTimeoutMs;  // for the next Connect
+    bool bounded_ = false;                               // the connect under way has a time-out
+    Clock::time_point deadline_;                         // of the whole connect
+    Clock::time_point attemptDeadline_;                  // of the address being tried
+    DWORD failure_ = TCP_CONNECT_NO_ERROR;               // the reason gathered while connecting
+    DWORD lastError_ = TCP_CONNECT_NO_ERROR;             // the reason of the failure Poll reported
     FrameDecoder decoder_;
     SendQueue sendQueue_;
 };
+
+// The reason a connect's errno gives (TCP_CONNECT_*).
+DWORD ConnectErrorOf(int error);
 
 }  // namespace network

@@ -40,6 +40,10 @@ public:
         return true;
     }
     void Release() override { delete this; }
+    // The server is named numerically: its text is its own canonical form.
+    bool LookupAddress(const wchar_t* address, wchar_t* buffer, DWORD size) override {
+        return platform::CopyTruncated(buffer, size, address);
+    }
 };
 
 class BenchRoot final : public INetwork {
@@ -71,7 +75,7 @@ public:
 };
 
 void Create(TableP2P& p2p, benchmark::State& state) {
-    p2p.Create(kServer, kServerPort, 1);
+    p2p.Create(kServer, kServerPort, 0);  // not among the peers' ids, which an own id would be
     p2p.Fill(static_cast<DWORD>(state.range(0)));
 }
 

@@ -99,6 +99,18 @@ Fd Listener::Accept() {
     return peer;
 }
 
+SilentListener::SilentListener() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    auto* raw = reinterpret_cast<sockaddr*>(&address);
+    if (::bind(fd_.Get(), raw, length) != 0 || ::listen(fd_.Get(), 0) != 0) return;
+    ::getsockname(fd_.Get(), raw, &length);
+    filler_ = Fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (::connect(filler_.Get(), raw, length) == 0) port_ = ntohs(address.sin_port);
+}
+
 UINT UnusedPort() {
     Listener probe;
     return probe.Port();  // closed again when `probe` goes

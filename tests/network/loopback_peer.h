@@ -51,6 +51,19 @@ private:
     UINT port_ = 0;
 };
 
+// A listener on 127.0.0.1 whose queue is full, so that the system drops the SYNs of any further
+// connect: a server that never answers. Port() is 0 when it could not be made.
+class SilentListener {
+public:
+    SilentListener();
+    UINT Port() const { return port_; }
+
+private:
+    Fd fd_;
+    Fd filler_;  // the one connection the queue holds
+    UINT port_ = 0;
+};
+
 // A port on 127.0.0.1 that nothing listens on (bound, then released).
 UINT UnusedPort();
 

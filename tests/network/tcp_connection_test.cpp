@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <network/name_cache.h>
 #include <network/tcp_connection.h>
 
 #include "loopback_peer.h"
@@ -100,12 +101,18 @@ network::Endpoint Loopback4(UINT port) {
     return *network::ParseNumericAddress("127.0.0.1", static_cast<std::uint16_t>(port));
 }
 
+// A connection whose name lookups `lookup` answers.
+Connection WithLookup(const HeldLookup& lookup) {
+    return Connection(
+        new network::TcpConnection(std::make_shared<network::NameCache>(lookup.Function())));
+}
+
 TEST(TcpConnect, PollAnswersFalseWhileTheLookupRunsAndTriesEveryAddress) {
     nettest::Listener listener;
     HeldLookup lookup;
     // The first address refuses; the second listens.
     lookup.answer = {Loopback4(nettest::UnusedPort()), Loopback4(listener.Port())};
-    Connection connection(new network::TcpConnection(lookup.Function()));
+    Connection connection = WithLookup(lookup);
     ASSERT_TRUE(connection->Connect(L"game.example", listener.Port()));
     STcpEvent event{};
     for (int i = 0; i < 100; ++i) ASSERT_FALSE(connection->Poll(&event));
@@ -116,16 +123,78 @@ TEST(TcpConnect, PollAnswersFalseWhileTheLookupRunsAndTriesEveryAddress) {
 TEST(TcpConnect, LookupWithNoAddressesFailsAndReleaseDuringALookupDoesNotWait) {
     HeldLookup empty;
     empty.release->store(true);
-    Connection failing(new network::TcpConnection(empty.Function()));
+    Connection failing = WithLookup(empty);
     ASSERT_TRUE(failing->Connect(L"nowhere.example", 80));
     EXPECT_EQ(nettest::PollEvent(*failing).kind, TCP_EVENT_CONNECT_FAILED);
 
     HeldLookup held;
-    auto* pending = new network::TcpConnection(held.Function());
+    auto* pending =
+        new network::TcpConnection(std::make_shared<network::NameCache>(held.Function()));
     ASSERT_TRUE(pending->Connect(L"slow.example", 80));
     pending->Release();  // returns with the lookup still held
     held.release->store(true);
 }
+
+TEST(TcpConnectTimeOut, AnAddressThatNeverAnswersLeavesTimeForTheNext) {
+    nettest::SilentListener silent;
+    ASSERT_NE(silent.Port(), 0u);
+    nettest::Listener listener;
+    HeldLookup lookup;
+    lookup.release->store(true);
+    lookup.answer = {Loopback4(silent.Port()), Loopback4(listener.Port())};
+    Connection connection = WithLookup(lookup);
+    // The first address gets half of the time; all of it would leave none for the second.
+    connection->SetConnectTimeout(1000);
+    ASSERT_TRUE(connection->Connect(L"game.example", listener.Port()));
+    EXPECT_EQ(nettest::PollEvent(*connection).kind, TCP_EVENT_CONNECTED);
+    EXPECT_EQ(connection->GetLastConnectError(), TCP_CONNECT_NO_ERROR);
+}
+
+TEST(TcpConnectTimeOut, ALookupLongerThanTheTimeOutTimesOut) {
+    HeldLookup held;
+    Connection connection = WithLookup(held);
+    connection->SetConnectTimeout(50);
+    ASSERT_TRUE(connection->Connect(L"slow.example", 80));
+    EXPECT_EQ(nettest::PollEvent(*connection).kind, TCP_EVENT_CONNECT_FAILED);
+    EXPECT_EQ(connection->GetLastConnectError(), TCP_CONNECT_TIMED_OUT);
+    held.release->store(true);
+}
+
+struct ReasonCase {
+    const char* name;
+    std::vector<const char*> addresses;  // "refused", "unreachable", "silent"
+    DWORD reason;
+};
+
+class TcpConnectReason : public ::testing::TestWithParam<ReasonCase> {};
+
+// Of a name's addresses that fail differently, the most telling reason is reported.
+TEST_P(TcpConnectReason, TheTellingReasonWins) {
+    nettest::SilentListener silent;
+    ASSERT_NE(silent.Port(), 0u);
+    HeldLookup lookup;
+    lookup.release->store(true);
+    for (const std::string kind : GetParam().addresses) {
+        if (kind == "refused") lookup.answer.push_back(Loopback4(nettest::UnusedPort()));
+        if (kind == "silent") lookup.answer.push_back(Loopback4(silent.Port()));
+        if (kind == "unreachable")
+            lookup.answer.push_back(*network::ParseNumericAddress("224.0.0.1", 80));
+    }
+    Connection connection = WithLookup(lookup);
+    connection->SetConnectTimeout(400);
+    ASSERT_TRUE(connection->Connect(L"game.example", 80));
+    EXPECT_EQ(nettest::PollEvent(*connection).kind, TCP_EVENT_CONNECT_FAILED);
+    EXPECT_EQ(connection->GetLastConnectError(), GetParam().reason);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, TcpConnectReason,
+    ::testing::Values(
+        ReasonCase{"RefusedThenUnreachable", {"refused", "unreachable"}, TCP_CONNECT_REFUSED},
+        ReasonCase{"UnreachableThenRefused", {"unreachable", "refused"}, TCP_CONNECT_REFUSED},
+        ReasonCase{"SilentThenRefused", {"silent", "refused"}, TCP_CONNECT_REFUSED},
+        ReasonCase{"UnreachableThenSilent", {"unreachable", "silent"}, TCP_CONNECT_TIMED_OUT}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct SplitCase {
     std::size_t size;

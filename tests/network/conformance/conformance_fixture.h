@@ -24,8 +24,7 @@ protected:
     ConnectionPtr Connected() {
         ConnectionPtr connection = NewConnection();
         if (!connection->Connect(L"127.0.0.1", driver->ServerPort())) return nullptr;
-        if (!driver->Accept(*connection)) return nullptr;
-        if (PollEvent(*connection).kind != TCP_EVENT_CONNECTED) return nullptr;
+        if (driver->Accept(*connection).kind != TCP_EVENT_CONNECTED) return nullptr;
         return connection;
     }
 
@@ -39,7 +38,7 @@ inline std::string KindName(const ::testing::TestParamInfo<DriverKind>& info) {
 }  // namespace conformance
 
 // Runs a suite of conformance tests against both components.
-#define CONFORMANCE_SUITE(suite)                                                     \
-    INSTANTIATE_TEST_SUITE_P(Both, suite,                                            \
+#define CONFORMANCE_SUITE(suite)                                                        \
+    INSTANTIATE_TEST_SUITE_P(Both, suite,                                               \
                              ::testing::Values(conformance::kReal, conformance::kFake), \
                              conformance::KindName)

@@ -17,8 +17,8 @@ constexpr UINT kClosedPort = 7001;
 struct FakePeer {
     int family;
     UINT port;
-    std::size_t seen = 0;   // udpSends looked at so far
-    int lastSocket = 0;     // id of the socket it last heard from
+    std::size_t seen = 0;  // udpSends looked at so far
+    int lastSocket = 0;    // id of the socket it last heard from
 };
 
 fake::Connection& AsFake(ITcpConnection& connection) {
@@ -40,20 +40,34 @@ public:
 
     UINT ServerPort() override { return kServerPort; }
     UINT ClosedPort() override { return kClosedPort; }
-    bool Accept(ITcpConnection& connection) override {
+    Event Accept(ITcpConnection& connection) override {
         fake::Connection& fake = AsFake(connection);
         const auto& connects = fake::Net().connects;
         for (auto it = connects.rbegin(); it != connects.rend(); ++it) {
             if (it->connection != fake.Id()) continue;
-            if (it->port != kServerPort) return false;
+            if (it->port != kServerPort) return {};
+            fake.SetReached(L"127.0.0.1");  // where the server is, whatever the name
             fake.Push(TCP_EVENT_CONNECTED);
             received_[fake.Id()] = fake::Net().tcpSends.size();
-            return true;
+            return PollEvent(connection);
         }
-        return false;
+        return {};
     }
-    void Refuse(ITcpConnection& connection) override {
-        AsFake(connection).Push(TCP_EVENT_CONNECT_FAILED);
+    void Fail(ITcpConnection& connection, DWORD reason) override {
+        AsFake(connection).Fail(reason);
+    }
+    const wchar_t* UnreachableAddress() override { return L"192.0.2.1"; }
+    std::optional<UINT> SilentPort() override { return std::nullopt; }  // it has no clock
+
+    void SetHost(const std::wstring& name, std::vector<std::wstring> addresses) override {
+        fake::Net().hosts[name] = std::move(addresses);
+    }
+    void HoldLookup(const std::wstring& name, bool held) override {
+        if (held) {
+            fake::Net().slowNames.insert(name);
+        } else {
+            fake::Net().slowNames.erase(name);
+        }
     }
     bool ServerSends(ITcpConnection& connection, const Bytes& message) override {
         AsFake(connection).Push(TCP_EVENT_DATA, message);
@@ -77,7 +91,7 @@ public:
         return static_cast<int>(peers_.size() - 1);
     }
     UINT PeerPort(int peer) override { return peers_.at(peer).port; }
-    std::optional<Bytes> PeerReceives(int index) override {
+    std::optional<Bytes> PeerReceives(int index, std::chrono::milliseconds) override {
         FakePeer& peer = peers_.at(index);
         const auto& sends = fake::Net().udpSends;
         while (peer.seen < sends.size()) {

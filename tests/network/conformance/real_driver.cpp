@@ -6,6 +6,9 @@
 
 #include <chrono>
 #include <map>
+#include <mutex>
+#include <set>
+#include <thread>
 
 #include <network/network_root.h>
 #include <tests/network/loopback_peer.h>
@@ -41,25 +44,87 @@ socklen_t Loopback(int family, UINT port, sockaddr_storage& storage) {
     return sizeof v4;
 }
 
+// The system's lookup, scripted: a table of names, and the names whose lookups are held. Shared
+// with the lookup threads, which may outlive the driver.
+struct HostTable {
+    std::mutex mutex;
+    std::map<std::string, std::vector<std::string>> hosts;
+    std::set<std::string> held;
+
+    std::vector<network::Endpoint> Lookup(const std::string& name, std::uint16_t port) {
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                if (held.count(name) == 0) break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        std::lock_guard<std::mutex> lock(mutex);
+        std::vector<network::Endpoint> endpoints;
+        const auto found = hosts.find(name);
+        if (found == hosts.end()) return endpoints;
+        for (const std::string& address : found->second)
+            if (auto endpoint = network::ParseNumericAddress(address, port))
+                endpoints.push_back(*endpoint);
+        return endpoints;
+    }
+};
+
+std::string Narrow(const std::wstring& text) {
+    return std::string(text.begin(), text.end());
+}
+
 class RealDriver final : public Driver {
 public:
-    RealDriver() : root_(network::NewRoot()) {}
+    RealDriver()
+        : table_(std::make_shared<HostTable>()),
+          root_(network::NewRoot([table = table_](const std::string& name, std::uint16_t port) {
+              return table->Lookup(name, port);
+          })) {}
     ~RealDriver() override {
         accepted_.clear();
         if (root_) root_->Release();
+        // A lookup still held would never end.
+        std::lock_guard<std::mutex> lock(table_->mutex);
+        table_->held.clear();
     }
 
     INetwork& Root() override { return *root_; }
 
     UINT ServerPort() override { return listener_.Port(); }
     UINT ClosedPort() override { return nettest::UnusedPort(); }
-    bool Accept(ITcpConnection& connection) override {
+    Event Accept(ITcpConnection& connection) override {
+        // The system completes the handshake by itself; the connect of a name starts only once
+        // Poll has seen its lookup done.
+        const Event event = PollEvent(connection);
         Fd peer = listener_.Accept();
-        if (!peer.Valid()) return false;
+        if (!peer.Valid()) return {};
         accepted_[&connection] = std::move(peer);
-        return true;
+        return event;
     }
-    void Refuse(ITcpConnection&) override {}  // nothing listens: the system refuses
+    void Fail(ITcpConnection&, DWORD) override {}  // the system answers by itself
+    // The system refuses TCP to a multicast group as unreachable.
+    const wchar_t* UnreachableAddress() override { return L"224.0.0.1"; }
+    std::optional<UINT> SilentPort() override {
+        if (!silent_) silent_ = std::make_unique<nettest::SilentListener>();
+        if (silent_->Port() == 0) return std::nullopt;
+        return silent_->Port();
+    }
+
+    void SetHost(const std::wstring& name, std::vector<std::wstring> addresses) override {
+        std::lock_guard<std::mutex> lock(table_->mutex);
+        auto& entry = table_->hosts[Narrow(name)];
+        entry.clear();
+        for (const std::wstring& address : addresses) entry.push_back(Narrow(address));
+    }
+    void HoldLookup(const std::wstring& name, bool held) override {
+        std::lock_guard<std::mutex> lock(table_->mutex);
+        if (held) {
+            table_->held.insert(Narrow(name));
+        } else {
+            table_->held.erase(Narrow(name));
+        }
+    }
     bool ServerSends(ITcpConnection& connection, const Bytes& message) override {
         return nettest::WriteAll(accepted_[&connection].Get(), nettest::Frame(message));
     }
@@ -92,11 +157,10 @@ public:
         return static_cast<int>(peers_.size() - 1);
     }
     UINT PeerPort(int peer) override { return peers_.at(peer).port; }
-    std::optional<Bytes> PeerReceives(int index) override {
+    std::optional<Bytes> PeerReceives(int index, std::chrono::milliseconds wait) override {
         DatagramPeer& peer = peers_.at(index);
         pollfd p{peer.fd.Get(), POLLIN, 0};
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(nettest::kDeadline);
-        if (::poll(&p, 1, static_cast<int>(ms.count())) != 1) return std::nullopt;
+        if (::poll(&p, 1, static_cast<int>(wait.count())) != 1) return std::nullopt;
         Bytes bytes(65536);
         peer.lastSenderLength = sizeof peer.lastSender;
         const ssize_t got =
@@ -114,7 +178,9 @@ public:
     }
 
 private:
+    std::shared_ptr<HostTable> table_;
     INetwork* root_;
+    std::unique_ptr<nettest::SilentListener> silent_;
     nettest::Listener listener_;
     std::map<ITcpConnection*, Fd> accepted_;
     std::vector<DatagramPeer> peers_;
