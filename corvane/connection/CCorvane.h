@@ -13,10 +13,11 @@
 // Status: every event and failure reaches OnStatusMessage with a fixed code and a wide printf
 // format whose %s is a wide string (format it with platform::FormatWideV, never vswprintf).
 //
-// Session datagrams: SendUdpData numbers and sends one datagram of the current session; a
-// received datagram reaches OnReceiveUdpData only when it comes from the server (see
-// ConnectToServer), carries the current session id and tag and a number above every number
-// accepted before.
+// Session datagrams: SendUdpData numbers and sends one datagram of the current session to the
+// address the TCP connection reached (for a host name with several addresses, the one that
+// answered: same host, same family); a received datagram reaches OnReceiveUdpData only when it
+// comes from that address and the server's port, carries the current session id and tag and a
+// number above every number accepted before.
 //
 // Ownership: the object owns the three network objects and releases each through its Release,
 // in Destroy, on an expired close countdown (connection and socket) and in the destructor.
@@ -26,7 +27,6 @@
 // A hook may call ConnectToServer, Destroy and the send operations of the same object; it must
 // not delete the object.
 #include <string>
-#include <vector>
 
 #include <corvane/network/INetwork.h>
 #include <platform/base/export.h>
@@ -84,9 +84,19 @@ public:
     // as the destination of session datagrams. m_szServerAddress holds at most 32 units of the
     // address; a longer address (an IPv6 text, a long host name) is kept whole besides it, so
     // that TCP and datagrams always go to the same place.
-    // When no connection can be started (no root object, the root gives none, a null address)
-    // the next tick reports "连接服务器失败" (101) in place of the connect event.
+    // When no connection can be started (no root object, the root gives none, a null address,
+    // a port above 65535) the next tick reports "连接服务器失败" (101) in place of the connect
+    // event.
     void ConnectToServer(HWND window, const wchar_t* address, unsigned int port);
+    // How long each later ConnectToServer may take to connect, name lookup included, in
+    // wall-clock milliseconds: 10000 (kNetworkDefaultConnectTimeoutMs) until set; 0 leaves it to
+    // the system, which may take minutes. A connect that takes longer fails with status 101.
+    void SetConnectTimeout(DWORD milliseconds);
+    // Why the connect that status 101 last reported failed (TCP_CONNECT_REFUSED,
+    // TCP_CONNECT_NAME_NOT_FOUND, TCP_CONNECT_UNREACHABLE, TCP_CONNECT_TIMED_OUT,
+    // TCP_CONNECT_OTHER_ERROR, from INetwork.h); set before that status message, so the hook may
+    // read it. TCP_CONNECT_NO_ERROR before any failure and again after every ConnectToServer.
+    DWORD GetLastConnectError() const;
     // Releases the connection, the socket and the root object; calls no hook. Afterwards
     // ConnectToServer reports a failed connect, since there is no root object to connect with.
     void Destroy();
@@ -129,20 +139,25 @@ protected:
     DWORD m_dwUdpRecvSeq;  // highest number of a session datagram accepted
 
 private:
+    void FailConnectOnNextTick(DWORD reason);
     void ReportPendingConnectFailure();
     void PollTcpEvent();
     void ReceiveDatagram();
     void CloseByCountdown();
     void ReleaseConnectionAndSocket();
-    bool IsFromServer(const SUdpDatagram& datagram) const;
+    bool IsFromServer(const SUdpDatagram& datagram);
 
     // The whole destination address, of which m_szServerAddress may hold only the start.
     std::wstring m_strServerAddressFull;
-    // The sender texts under which the server's datagrams arrive. Empty for a host name that
-    // could not be looked up without blocking: then only the sender's port is checked.
-    std::vector<std::wstring> m_serverSenders;
+    // The canonical address the server's datagrams come from, as the socket reports senders:
+    // where it sends m_strServerAddressFull. Asked of the socket when first needed after a
+    // connect, since a name's address is known only once the connection reached it.
+    std::wstring m_strServerSender;
     // A ConnectToServer that could not start a connection; reported by the next tick.
     bool m_bConnectFailurePending;
+    DWORD m_dwPendingConnectError;
+    DWORD m_dwConnectTimeout;
+    DWORD m_dwLastConnectError;
     // Counts ConnectToServer and Destroy calls, so that a pass can tell whether a hook it
     // called replaced the objects it was working on.
     unsigned m_nConnectGeneration;

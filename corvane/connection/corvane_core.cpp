@@ -3,7 +3,6 @@
 #include <string_view>
 
 #include <corvane/connection/CCorvane.h>
-#include <corvane/network/internal/sender_address.h>
 #include <platform/kernel/message_box.h>
 
 #include <corvane/connection/internal/address_field.h>
@@ -25,6 +24,9 @@ CCorvane::CCorvane()
       m_dwUdpSendSeq(0),
       m_dwUdpRecvSeq(0),
       m_bConnectFailurePending(false),
+      m_dwPendingConnectError(TCP_CONNECT_NO_ERROR),
+      m_dwConnectTimeout(kNetworkDefaultConnectTimeoutMs),
+      m_dwLastConnectError(TCP_CONNECT_NO_ERROR),
       m_nConnectGeneration(0) {
     if (!m_pNetwork) MessageBoxW(nullptr, L"Network版本不匹配", nullptr, MB_OK);
 }
@@ -45,25 +47,42 @@ void CCorvane::ConnectToServer(HWND window, const wchar_t* address, unsigned int
     }
     m_dwSessionId = 0;
     m_bConnectFailurePending = false;
+    m_dwLastConnectError = TCP_CONNECT_NO_ERROR;
 
     const std::wstring_view text = address ? std::wstring_view(address) : std::wstring_view();
     m_strServerAddressFull.assign(text);
-    m_serverSenders = corvane::sender_address::ServerSenderTexts(text);
+    m_strServerSender.clear();
     corvane::connection::CopyAddressField(m_szServerAddress, kCorvaneAddressChars, text);
     m_nServerPort = port;
 
     if (m_pNetwork && address) m_pTcpConnection = m_pNetwork->CreateTcpConnection(window);
     if (!m_pTcpConnection) {
         // Without this the program would wait for a connect event that never comes.
-        m_bConnectFailurePending = true;
+        FailConnectOnNextTick(address ? TCP_CONNECT_OTHER_ERROR : TCP_CONNECT_NAME_NOT_FOUND);
         return;
     }
-    // Connect with the whole address: datagrams go to the same one.
-    m_pTcpConnection->Connect(m_strServerAddressFull.c_str(), port);
+    m_pTcpConnection->SetConnectTimeout(m_dwConnectTimeout);
+    // Connect with the whole address: datagrams go to the same one. A request the component
+    // refuses (a port it cannot take) brings no event either.
+    if (!m_pTcpConnection->Connect(m_strServerAddressFull.c_str(), port))
+        FailConnectOnNextTick(TCP_CONNECT_OTHER_ERROR);
     if (!m_pUdpSocket) {
         m_pUdpSocket = m_pNetwork->CreateUdpSocket();
         if (m_pUdpSocket) m_pUdpSocket->Open(0);
     }
+}
+
+void CCorvane::FailConnectOnNextTick(DWORD reason) {
+    m_bConnectFailurePending = true;
+    m_dwPendingConnectError = reason;
+}
+
+void CCorvane::SetConnectTimeout(DWORD milliseconds) {
+    m_dwConnectTimeout = milliseconds;
+}
+
+DWORD CCorvane::GetLastConnectError() const {
+    return m_dwLastConnectError;
 }
 
 void CCorvane::Destroy() {
@@ -95,10 +114,10 @@ void CCorvane::CorvaneTick(DWORD elapsed) {
             return;
         }
     }
-    if (m_pTcpConnection) {
-        PollTcpEvent();
-    } else if (m_bConnectFailurePending) {
+    if (m_bConnectFailurePending) {
         ReportPendingConnectFailure();
+    } else if (m_pTcpConnection) {
+        PollTcpEvent();
     }
     if (m_pUdpSocket) ReceiveDatagram();
 }
@@ -113,6 +132,7 @@ void CCorvane::CloseByCountdown() {
 
 void CCorvane::ReportPendingConnectFailure() {
     m_bConnectFailurePending = false;
+    m_dwLastConnectError = m_dwPendingConnectError;
     OnStatusMessage(101, L"连接服务器失败");
 }
 
@@ -125,12 +145,18 @@ void CCorvane::PollTcpEvent() {
             m_dwTcpBytesReceived += event.dwLength;
             break;
         case TCP_EVENT_CONNECTED:
+            // Only now is it known which of a name's addresses the server answers from.
+            m_strServerSender.clear();
             OnStatusMessage(0, L"连接服务器成功");
             OnConnectionOpen();
             break;
-        case TCP_EVENT_CONNECT_FAILED:
+        case TCP_EVENT_CONNECT_FAILED: {
+            const DWORD reason = m_pTcpConnection->GetLastConnectError();
+            m_dwLastConnectError =
+                reason != TCP_CONNECT_NO_ERROR ? reason : TCP_CONNECT_OTHER_ERROR;
             OnStatusMessage(101, L"连接服务器失败");
             break;
+        }
         case TCP_EVENT_CLOSED:
             OnStatusMessage(102, L"服务端关闭网络连接");
             OnConnectionClose();

@@ -17,17 +17,21 @@ void CCorvane::SendUdpData(const void* data, DWORD length) {
     ++m_dwUdpSendSeq;
     wire::WriteDatagramHeader(m_SendBuffer, {m_dwUdpSendSeq, m_dwSessionId, m_wSessionTag});
     if (length) std::memcpy(m_SendBuffer + wire::kDatagramHeaderSize, data, length);
+    // By name when it is one: the component sends it where the connection reached it.
     m_pUdpSocket->SendTo(m_strServerAddressFull.c_str(), m_nServerPort, m_SendBuffer,
                          static_cast<DWORD>(length + wire::kDatagramHeaderSize));
 }
 
-bool CCorvane::IsFromServer(const SUdpDatagram& datagram) const {
+bool CCorvane::IsFromServer(const SUdpDatagram& datagram) {
     if (datagram.nPort != m_nServerPort) return false;
-    if (m_serverSenders.empty()) return true;
-    for (const std::wstring& sender : m_serverSenders) {
-        if (sender == datagram.szAddress) return true;
+    if (m_strServerSender.empty()) {
+        // Not known yet (a name still being looked up): nothing can be told to come from it.
+        wchar_t sender[kUdpAddressUnits];
+        if (!m_pUdpSocket->LookupAddress(m_strServerAddressFull.c_str(), sender, kUdpAddressUnits))
+            return false;
+        m_strServerSender = sender;
     }
-    return false;
+    return m_strServerSender == datagram.szAddress;
 }
 
 void CCorvane::ReceiveDatagram() {

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace corvane::sender_address {
@@ -10,17 +11,6 @@ namespace {
 
 std::wstring Widen(const char* text) {
     return std::wstring(text, text + std::strlen(text));
-}
-
-bool EqualsIgnoringAsciiCase(std::wstring_view a, std::wstring_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        wchar_t x = a[i], y = b[i];
-        if (x >= L'A' && x <= L'Z') x = x - L'A' + L'a';
-        if (y >= L'A' && y <= L'Z') y = y - L'A' + L'a';
-        if (x != y) return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -53,11 +43,9 @@ std::optional<std::wstring> CanonicalNumeric(std::wstring_view text) {
     return Widen(out);
 }
 
-std::vector<std::wstring> ServerSenderTexts(std::wstring_view text) {
-    if (auto numeric = CanonicalNumeric(text)) return {*numeric};
-    if (EqualsIgnoringAsciiCase(text, L"localhost") || EqualsIgnoringAsciiCase(text, L"localhost."))
-        return {L"127.0.0.1", L"::1"};
-    return {};
+bool IsHostText(std::wstring_view text) {
+    if (text.empty() || text.size() > 255) return false;
+    return std::all_of(text.begin(), text.end(), [](wchar_t c) { return c > L' ' && c <= L'~'; });
 }
 
 }  // namespace corvane::sender_address

@@ -63,8 +63,7 @@ int CCorvaneP2P::Create(const wchar_t* serverAddress, unsigned int serverPort, D
     // A cut address would send to the wrong host, so one that does not fit is refused.
     const std::wstring_view address(serverAddress);
     if (address.size() >= kP2PAddressChars) return 0;
-    std::vector<std::wstring> senders = corvane::sender_address::ServerSenderTexts(address);
-    if (senders.empty()) return 0;
+    if (!corvane::sender_address::IsHostText(address)) return 0;
 
     INetwork* network = NetworkCreate(kNetworkInterfaceVersion);
     if (!network) return 0;
@@ -77,7 +76,6 @@ int CCorvaneP2P::Create(const wchar_t* serverAddress, unsigned int serverPort, D
     m_pUdpSocket = socket;
     platform::CopyTruncated(m_szServerAddress, kP2PAddressChars, address);
     m_nServerPort = serverPort;
-    m_serverSenders = std::move(senders);
     // A socket that cannot be opened stays held until Destroy, as callers expect; its sends
     // simply fail.
     if (!socket->Open(0)) return 0;
@@ -90,7 +88,7 @@ int CCorvaneP2P::Create(const wchar_t* serverAddress, unsigned int serverPort, D
 void CCorvaneP2P::Destroy() {
     ++m_dwGeneration;
     m_Peers.clear();
-    m_serverSenders.clear();
+    m_strServerSender.clear();
     if (m_pUdpSocket) {
         m_pUdpSocket->Release();
         m_pUdpSocket = nullptr;
@@ -192,17 +190,23 @@ int CCorvaneP2P::Receive(SCorvaneUdpPacket* packet) {
     return 0;
 }
 
-bool CCorvaneP2P::FromServer(const SUdpDatagram& from) const {
+bool CCorvaneP2P::FromServer(const SUdpDatagram& from) {
     if (from.nPort != m_nServerPort) return false;
-    for (const std::wstring& text : m_serverSenders)
-        if (text == from.szAddress) return true;
-    return false;
+    if (m_strServerSender.empty()) {
+        // The server is heard from where its datagrams go; until a name is looked up, nowhere.
+        wchar_t sender[kUdpAddressUnits];
+        if (!m_pUdpSocket->LookupAddress(m_szServerAddress, sender, kUdpAddressUnits)) return false;
+        m_strServerSender = sender;
+    }
+    return m_strServerSender == from.szAddress;
 }
 
 void CCorvaneP2P::HandleIntroduction(const void* data, DWORD length, const SUdpDatagram& from) {
     if (!FromServer(from)) return;
     const auto intro = wire::DecodeIntroduction(BytesOf(data, length));
     if (!intro) return;
+    // A client that asks for itself must not open a session with itself.
+    if (intro->peerId == m_dwLocalId) return;
     // Stored in the form the component reports senders in, so that the peer's datagrams match.
     // An address that is not numeric, or a port no datagram can come from, cannot be a peer.
     const auto address = corvane::sender_address::CanonicalNumeric(intro->address);

@@ -10,9 +10,10 @@
 // Ownership: the object owns its Network root object, its socket and the entries of its peer
 // table, and releases all of them in Destroy and in its destructor (which calls no hook).
 //
-// Who is trusted: a peer introduction (203) is taken only from the server named in Create (its
-// address and port), and a keep-alive (300) refreshes a peer only when it comes from that peer's
-// address and port. Other datagrams of those types are dropped silently.
+// Who is trusted: a peer introduction (203) is taken only from the server named in Create (the
+// address its datagrams go to, and its port), and a keep-alive (300) refreshes a peer only when
+// it comes from that peer's address and port. Other datagrams of those types are dropped
+// silently, and so is an introduction of this client's own id.
 //
 // Hooks: OnP2PSessionOpen is called from Receive, OnP2PSessionClose from Tick. A hook may call
 // Send, Receive, Destroy and Create on the same object; the pass that called it stops when the
@@ -60,12 +61,15 @@ public:
     CCorvaneP2P& operator=(const CCorvaneP2P&) = delete;
 
     // Makes the root object and socket, opens the socket on any port and registers `localId`
-    // with the server. The server is named by a numeric IPv4 or IPv6 address of at most 32
-    // characters or by "localhost"; other host names are refused, since they could not be
-    // resolved without blocking. An object already created is destroyed first (no hooks).
-    // Returns 1 on success; 0 when the server address is refused, the component refuses the
-    // interface version, gives no socket (then nothing is held) or cannot open it (then the
-    // root object and socket are held until Destroy).
+    // with the server. The server is named by a numeric IPv4 or IPv6 address or a host name of
+    // at most 32 characters. A name is looked up by the component without waiting: the register
+    // goes out once it is found (with a later Receive, Send or Tick), and the server is heard
+    // from the address the name's datagrams go to (the first the system gives for it). An object
+    // already created is destroyed first (no hooks).
+    // Returns 1 on success; 0 when the server address is refused (empty, too long, not
+    // printable ASCII), the component refuses the interface version, gives no socket (then
+    // nothing is held) or cannot open it (then the root object and socket are held until
+    // Destroy).
     int Create(const wchar_t* serverAddress, unsigned int serverPort, DWORD localId);
     // Drops every peer without calling OnP2PSessionClose and releases the socket and the root.
     void Destroy();
@@ -93,12 +97,12 @@ protected:
 private:
     void HandleIntroduction(const void* data, DWORD length, const SUdpDatagram& from);
     void HandleKeepAlive(const void* data, DWORD length, const SUdpDatagram& from);
-    bool FromServer(const SUdpDatagram& from) const;
+    bool FromServer(const SUdpDatagram& from);
     void CloseIdlePeers();
     void SendKeepAliveBurst();
     void SendToServer(const void* data, DWORD length);
 
-    std::vector<std::wstring> m_serverSenders;  // texts the server may be heard under
-    DWORD m_dwGeneration;  // advanced by Destroy, so a pass can tell its object was reset
+    std::wstring m_strServerSender;  // where the server is heard from, once known
+    DWORD m_dwGeneration;            // advanced by Destroy, so a pass can tell its object was reset
     bool m_bInTick;
 };

@@ -251,12 +251,14 @@ TEST_F(ConnectionTest, ConnectWithoutAConnectionReportsAFailedConnectOnTheNextTi
         const char* name;
         std::function<void(RecordingCorvane&)> prepare;
         const wchar_t* address;
+        DWORD reason;
     };
     const Case cases[] = {
-        {"after Destroy", [](RecordingCorvane& l) { l.Destroy(); }, kServer},
+        {"after Destroy", [](RecordingCorvane& l) { l.Destroy(); }, kServer,
+         TCP_CONNECT_OTHER_ERROR},
         {"the root gives no connection", [](RecordingCorvane&) { fake::Net().noConnection = true; },
-         kServer},
-        {"a null address", [](RecordingCorvane&) {}, nullptr},
+         kServer, TCP_CONNECT_OTHER_ERROR},
+        {"a null address", [](RecordingCorvane&) {}, nullptr, TCP_CONNECT_NAME_NOT_FOUND},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -270,8 +272,43 @@ TEST_F(ConnectionTest, ConnectWithoutAConnectionReportsAFailedConnectOnTheNextTi
         link->CorvaneTick(1);
         EXPECT_EQ(link->events.back(), L"status 101 连接服务器失败");
         EXPECT_EQ(link->events.size(), 2u) << "reported once";
+        EXPECT_EQ(link->GetLastConnectError(), c.reason);
         EXPECT_EQ(link->SendTcpData("x", 1), 0);
         EXPECT_EQ(link->IsConnectionOpened(), 0);
+    }
+}
+
+TEST_F(ConnectionTest, AConnectTheComponentRefusesIsReportedAsFailedOnTheNextTick) {
+    link->ConnectToServer(nullptr, kServer, 70000);
+    ASSERT_EQ(fake::Net().connects.size(), 1u);
+    link->CorvaneTick(1);
+    link->CorvaneTick(1);
+    EXPECT_EQ(TakeEvents(), (std::vector<std::wstring>{L"status 0 连接服务器 10.0.0.1:70000",
+                                                       L"status 101 连接服务器失败"}));
+    EXPECT_EQ(link->GetLastConnectError(), TCP_CONNECT_OTHER_ERROR);
+}
+
+TEST_F(ConnectionTest, EveryConnectTakesTheTimeOutAndAFailureTellsTheHookWhy) {
+    EXPECT_EQ(link->GetLastConnectError(), TCP_CONNECT_NO_ERROR);
+    link->ConnectToServer(nullptr, kServer, kServerPort);
+    EXPECT_EQ(fake::LastConnection()->ConnectTimeout(), kNetworkDefaultConnectTimeoutMs);
+    link->SetConnectTimeout(2500);
+    link->ConnectToServer(nullptr, kServer, kServerPort);
+    EXPECT_EQ(fake::LastConnection()->ConnectTimeout(), 2500u);
+
+    DWORD seenByTheHook = 0;
+    link->onStatus = [&](int code) {
+        if (code == 101) seenByTheHook = link->GetLastConnectError();
+    };
+    for (DWORD reason : {TCP_CONNECT_REFUSED, TCP_CONNECT_NAME_NOT_FOUND, TCP_CONNECT_UNREACHABLE,
+                         TCP_CONNECT_TIMED_OUT}) {
+        link->ConnectToServer(nullptr, kServer, kServerPort);
+        EXPECT_EQ(link->GetLastConnectError(), TCP_CONNECT_NO_ERROR) << "a new connect";
+        fake::LastConnection()->Fail(reason);
+        link->CorvaneTick(1);
+        EXPECT_EQ(seenByTheHook, reason);
+        EXPECT_EQ(link->GetLastConnectError(), reason);
+        EXPECT_EQ(link->events.back(), L"status 101 连接服务器失败") << "the status text stays";
     }
 }
 

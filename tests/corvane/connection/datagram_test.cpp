@@ -136,16 +136,27 @@ TEST_F(ConnectionTest, TwoWaitingDatagramsArriveOnTwoTicksWithTheirPayloads) {
     EXPECT_EQ(link->udpPayloads[1], (Bytes{'!'}));
 }
 
-TEST_F(ConnectionTest, ALocalhostServerIsHeardOnEitherLoopbackAddress) {
-    link->ConnectToServer(nullptr, L"localhost", kServerPort);
+// A server named by a host name with several addresses: its datagrams go where the connection
+// reached it, and only datagrams from that address and the server's port are its.
+TEST_F(ConnectionTest, ANamedServersDatagramsFollowTheAddressItsConnectionReached) {
+    fake::Net().hosts[L"game.test"] = {L"::1", L"10.0.0.1"};
+    link->ConnectToServer(nullptr, L"game.test", kServerPort);
+    fake::LastConnection()->SetReached(L"10.0.0.1");  // ::1 did not answer
     fake::LastConnection()->Push(TCP_EVENT_CONNECTED);
     link->CorvaneTick(1);
-    PushUdp(Datagram(1, 0, 0x7FFF), L"::1");
-    PushUdp(Datagram(2, 0, 0x7FFF), L"127.0.0.1");
-    PushUdp(Datagram(3, 0, 0x7FFF), L"10.0.0.1");
+    PushTcp(SessionInfo(kId, kTag));
+    link->CorvaneTick(1);
+
+    link->SendUdpData("x", 1);
+    ASSERT_EQ(fake::Net().udpSends.size(), 1u);
+    EXPECT_EQ(fake::Net().udpSends[0].destination, L"10.0.0.1");
+
+    PushUdp(Datagram(1, kId, kTag), L"::1");  // the name's other address
+    PushUdp(Datagram(2, kId, kTag), L"::ffff:10.0.0.1", kServerPort + 1);  // another port
+    PushUdp(Datagram(3, kId, kTag), L"::ffff:10.0.0.1");  // as a dual-stack socket hears it
     for (int i = 0; i < 3; ++i) link->CorvaneTick(1);
-    EXPECT_EQ(link->udpPayloads.size(), 2u);
-    EXPECT_EQ(link->RecvSeq(), 2u);
+    EXPECT_EQ(link->udpPayloads.size(), 1u);
+    EXPECT_EQ(link->RecvSeq(), 3u);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ public:
     bool baseOpen = true;   // OnConnectionOpen passes on to the base (sends the hello)
     DWORD coreVersion = 0;  // non-zero: GetCoreVersion answers this
     std::function<void()> onClose;
+    std::function<void(int code)> onStatus;  // called after the status is recorded
 
     void OnStatusMessage(int code, const wchar_t* format, ...) override {
         va_list args;
@@ -30,6 +31,7 @@ public:
         events.push_back(L"status " + std::to_wstring(code) + L" " +
                          platform::FormatWideV(format, args));
         va_end(args);
+        if (onStatus) onStatus(code);
     }
     void OnConnectionInit(BOOL success) override {
         events.push_back(L"init " + std::to_wstring(success));

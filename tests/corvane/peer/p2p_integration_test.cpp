@@ -4,9 +4,14 @@
 //
 // Tick time is driven by the Tick arguments (1000 ms a tick); the wall clock only bounds the
 // waits for datagrams in flight.
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -63,8 +68,27 @@ struct Setting {
     const char* name;
     const char* bind;           // the server's listening address
     const wchar_t* serverText;  // what the clients give Create
-    const wchar_t* senderText;  // how each client sees the others
+    const wchar_t* senderText;  // how each client sees the others; null: the name's first address
 };
+
+// The first address the system gives for `name`, in canonical text: where datagrams to it go.
+std::wstring FirstAddressOf(const char* name) {
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_DGRAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(name, nullptr, &hints, &found) != 0) return L"";
+    char text[INET6_ADDRSTRLEN] = {};
+    const sockaddr* address = found->ai_addr;
+    if (address->sa_family == AF_INET) {
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, text,
+                  sizeof text);
+    } else {
+        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr, text,
+                  sizeof text);
+    }
+    freeaddrinfo(found);
+    return std::wstring(text, text + std::strlen(text));
+}
 
 class PeerIntegration : public ::testing::TestWithParam<Setting> {
 protected:
@@ -76,16 +100,22 @@ protected:
     void StartServer(const Setting& setting) {
         std::string error;
         server = RefServer::Start(RefServer::Mode::kInProcess, {"--bind", setting.bind}, &error);
-        if (!server && std::string(setting.bind) == "::1")
+        if (!server && std::string(setting.bind).find(':') != std::string::npos)
             GTEST_SKIP() << "no IPv6 loopback here: " << error;
         ASSERT_TRUE(server) << error;
         serverText = setting.serverText;
-        senderText = setting.senderText;
+        senderText = setting.senderText ? setting.senderText : FirstAddressOf("localhost");
     }
-    // Creates `client` against the server and waits until the server has its registration.
+    // Creates `client` against the server and waits until the server has its registration
+    // (which waits for a name's lookup and goes out with one of the client's later calls).
     void Join(Client& client) {
         ASSERT_EQ(client.Create(serverText, server->UdpPort(), client.id), 1);
-        ASSERT_TRUE(server->WaitForLine("register peer=" + std::to_string(client.id)));
+        const std::string line = "register peer=" + std::to_string(client.id);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!server->WaitForLine(line, 0, std::chrono::milliseconds(10))) {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "never registered";
+            client.ReceiveOne();
+        }
         live.push_back(&client);
     }
     // The port the server saw `client` register from: the client's own socket.
@@ -145,7 +175,7 @@ protected:
 
     std::unique_ptr<RefServer> server;
     const wchar_t* serverText = nullptr;
-    const wchar_t* senderText = nullptr;
+    std::wstring senderText;
     Client a{kA}, b{kB}, c{kC};
     std::vector<Client*> live;  // the clients that tick and receive
 };
@@ -202,8 +232,9 @@ TEST_P(PeerIntegration, ASilentClientIsDroppedAfterTheIdleTimeWhileTheOtherStays
 
 INSTANTIATE_TEST_SUITE_P(Loopback, PeerIntegration,
                          ::testing::Values(Setting{"ipv4", "127.0.0.1", L"127.0.0.1", L"127.0.0.1"},
-                                           Setting{"localhost", "127.0.0.1", L"localhost",
-                                                   L"127.0.0.1"},
+                                           // Bound to both families: "localhost" may
+                                           // give either first.
+                                           Setting{"localhost", "::", L"localhost", nullptr},
                                            Setting{"ipv6", "::1", L"::1", L"::1"}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -115,8 +115,8 @@ TEST_F(LifecycleTest, DestructorReleasesEverythingWithoutHooks) {
     EXPECT_EQ(fake::Net().LiveObjects(), 0);
 }
 
-// The server may be named in any numeric form or as "localhost"; its introductions are then
-// accepted under the text the component reports the sender with.
+// The server may be named in any numeric form; its introductions are then accepted under the
+// text the component reports the sender with.
 struct ServerNameCase {
     const char* name;
     std::wstring given;
@@ -143,10 +143,34 @@ INSTANTIATE_TEST_SUITE_P(
                       ServerNameCase{"ipv6", L"::1", L"::1"},
                       ServerNameCase{"ipv6LongForm", L"0:0:0:0:0:0:0:1", L"::1"},
                       ServerNameCase{"ipv6UpperCase", L"2001:DB8::A", L"2001:db8::a"},
-                      ServerNameCase{"ipv4Mapped", L"::ffff:127.0.0.1", L"127.0.0.1"},
-                      ServerNameCase{"localhostV4", L"localhost", L"127.0.0.1"},
-                      ServerNameCase{"localhostV6", L"LocalHost", L"::1"}),
+                      ServerNameCase{"ipv4Mapped", L"::ffff:127.0.0.1", L"127.0.0.1"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A server named by a host name: registered with once the name is found, and heard only from
+// the address its datagrams go to, not from the name's other addresses.
+TEST_F(LifecycleTest, ANamedServerIsRegisteredWithOnceFoundAndHeardFromWhereItsDatagramsGo) {
+    fake::Net().hosts[L"game.test"] = {L"10.0.0.9", L"::9"};
+    fake::Net().slowNames.insert(L"game.test");
+    RecordingP2P p2p;
+    ASSERT_EQ(p2p.Create(L"Game.Test", kServerPort, kOwnId), 1);
+    SCorvaneUdpPacket packet{};
+    fake::LastSocket()->Push(L"10.0.0.9", kServerPort, Introduction(5, L"10.0.0.5", 4000));
+    EXPECT_EQ(p2p.Receive(&packet), 0);
+    EXPECT_TRUE(p2p.events.empty()) << "the server's address is not known yet";
+    EXPECT_TRUE(fake::Net().udpSends.empty()) << "the register waits for the name";
+
+    fake::Net().slowNames.clear();
+    EXPECT_EQ(p2p.Receive(&packet), 0);
+    ASSERT_EQ(fake::Net().udpSends.size(), 1u);
+    EXPECT_EQ(fake::Net().udpSends[0].destination, L"10.0.0.9");
+    EXPECT_EQ(fake::Net().udpSends[0].bytes, Register(kOwnId));
+
+    fake::LastSocket()->Push(L"::9", kServerPort, Introduction(6, L"10.0.0.6", 4000));
+    fake::LastSocket()->Push(L"10.0.0.9", kServerPort, Introduction(7, L"10.0.0.7", 4000));
+    EXPECT_EQ(p2p.Receive(&packet), 0);
+    EXPECT_EQ(p2p.Receive(&packet), 0);
+    EXPECT_EQ(p2p.events, (std::vector<std::string>{"open 7"}));
+}
 
 TEST_F(LifecycleTest, RefusedServersAnswerZeroAndHoldNothing) {
     const std::wstring tooLong = L"2001:db8:1111:2222:3333:4444:5:66";  // numeric, 33 characters
@@ -154,7 +178,7 @@ TEST_F(LifecycleTest, RefusedServersAnswerZeroAndHoldNothing) {
         const wchar_t* address;
         unsigned port;
     } cases[] = {{nullptr, kServerPort},         {L"", kServerPort},
-                 {L"game.example", kServerPort}, {L"127.1", kServerPort},
+                 {L"bad name", kServerPort},     {L"\x4E2D.test", kServerPort},
                  {tooLong.c_str(), kServerPort}, {L"127.0.0.1", 65536}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.address ? std::string(c.address, c.address + wcslen(c.address)) : "null");

@@ -125,8 +125,9 @@ INSTANTIATE_TEST_SUITE_P(
         IgnoredCase{"introHostName", kServer, kServerPort, Introduction(8, L"peer.example", 4000)},
         IgnoredCase{"introEmptyAddress", kServer, kServerPort, Introduction(8, L"", 4000)},
         IgnoredCase{"introPortZero", kServer, kServerPort, Introduction(8, L"10.0.0.8", 0)},
-        IgnoredCase{"introPortTooLarge", kServer, kServerPort,
-                    Introduction(8, L"10.0.0.8", 65536)}),
+        IgnoredCase{"introPortTooLarge", kServer, kServerPort, Introduction(8, L"10.0.0.8", 65536)},
+        // A client that asked for its own id is not introduced to itself.
+        IgnoredCase{"introOfOwnId", kServer, kServerPort, Introduction(kOwnId, L"10.0.0.8", 4000)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ReceiveTest, KeepAliveFromThePeerResetsItsIdleTime) {
