@@ -64,7 +64,8 @@ NameCache::Status NameCache::Find(const std::string& name, std::vector<Endpoint>
     std::lock_guard<std::mutex> lock(mutex_);
     Record& record = records_[NameKey(name)];
     Settle(record);
-    const bool retry = record.status == Status::kNotFound && clock_() - record.notFoundAt >= kRetryAfter;
+    const bool retry =
+        record.status == Status::kNotFound && clock_() - record.notFoundAt >= kRetryAfter;
     if ((record.status == Status::kLookingUp && !record.resolver) || retry) {
         record.status = Status::kLookingUp;
         record.resolver = std::make_unique<NameResolver>(name, 0, lookup_);

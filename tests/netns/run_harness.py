@@ -1,0 +1,537 @@
+#!/usr/bin/env python3
+"""The network-namespace harness: the server link and the peer sessions across networks like
+the players' own.
+
+It builds, in network namespaces of its own (root only):
+
+    srv  198.51.100.10, 2001:db8:100::10   the game server and the rendezvous server (refserver),
+         and a local client "L" that names the server "localhost"
+    inet                                   a bridge: the internet between them
+    c1   198.51.100.21                     a client host on the internet, no IPv6
+    r2   198.51.100.2 | 10.2.0.1           a NAT router (nftables masquerade)
+    c2   10.2.0.2                          a client host behind it
+    r3   198.51.100.3 | 10.3.0.1           another NAT router
+    c3   10.3.0.2                          a client host behind that
+
+c1, c2 and c3 reach their next hop through vde_switch and wirefilter between tap devices, which
+delay every frame with jitter; every host drops 27% of the UDP it receives (nftables random
+drops, counted per kind of datagram). All clients read a private hosts file (bind-mounted in a
+mount namespace of their own) that lists "::1 localhost" first and names the server
+"game.test" with both its addresses.
+
+The timeline (ms from the start): session datagrams 0-9000; the loss counters are read at
+10000 and both servers stop; they start again at 11500 and the links reconnect; session
+datagrams again 12500-20000; c1's peer sessions end at 14000, and the others must drop it about
+10 s of ticks later; everything ends at 27000. c1 also tries four connects that fail, one for
+each reason.
+
+It prints what reached its peer, what was lost and the round trips, and fails when a check
+fails. It exits 77 (a skip) with a line saying why when it cannot run here. Everything it makes
+is removed on the way out, also when it fails.
+"""
+import argparse
+import json
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIPPED = 77
+LOSS_PERCENT = 27
+GAME_PORT = 7000
+RENDEZVOUS_PORT = 7100
+SILENT_PORT = 7998  # the server host drops these SYNs
+CLOSED_PORT = 7999  # nothing listens here
+SERVER_V4 = "198.51.100.10"
+SERVER_V6 = "2001:db8:100::10"
+
+DATAGRAMS_1 = (0, 9000)
+SNAPSHOT_AT = 10000
+RESTART_AT = 11500
+DATAGRAMS_2 = (12500, 20000)
+DEPART_AT = 14000
+END_AT = 27000
+IDLE_LIMIT_MS = 10000
+
+# One-way delay of each client's link, as wirefilter takes it: base + uniform jitter, in ms.
+LINK_DELAY = {"c1": (20, 5), "c2": (30, 10), "c3": (25, 10)}
+CLIENT_IDS = {"c1": 1, "c2": 2, "c3": 3}
+PREFIX = "cvn%d" % os.getpid()
+NAMESPACES = ["srv", "inet", "c1", "r2", "c2", "r3", "c3"]
+
+
+class Failure(Exception):
+    pass
+
+
+def skip(reason):
+    print("netns harness: SKIPPED: " + reason, flush=True)
+    sys.exit(SKIPPED)
+
+
+def ns(name):
+    return PREFIX + "-" + name
+
+
+def run(args, check=True, timeout=20, **kwargs):
+    done = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                          timeout=timeout, **kwargs)
+    if check and done.returncode != 0:
+        raise Failure("%s: %s" % (" ".join(args), done.stderr.strip() or done.returncode))
+    return done.stdout
+
+
+def in_ns(name, *args):
+    return ["ip", "netns", "exec", ns(name)] + list(args)
+
+
+def read(path):
+    with open(path) as f:
+        return f.read()
+
+
+def wait_for(what, ready, seconds=10):
+    end = time.monotonic() + seconds
+    while not ready():
+        if time.monotonic() > end:
+            raise Failure("timed out waiting for " + what)
+        time.sleep(0.02)
+
+
+def sweep_stale():
+    """Removes what a harness killed before its clean-up left behind."""
+    for line in run(["ip", "netns", "list"], check=False).splitlines():
+        name = line.split()[0] if line.split() else ""
+        found = re.match(r"cvn(\d+)-", name)
+        if not found or os.path.exists("/proc/" + found.group(1)):
+            continue
+        for pid in run(["ip", "netns", "pids", name], check=False).split():
+            try:
+                os.kill(int(pid), signal.SIGKILL)
+            except (ProcessLookupError, ValueError):
+                pass
+        run(["ip", "netns", "del", name], check=False)
+
+
+def check_can_run():
+    if os.geteuid() != 0:
+        skip("needs root to make network namespaces (CI runs it as root)")
+    for tool in ("ip", "nft", "vde_switch", "wirefilter", "unshare", "mount"):
+        if shutil.which(tool) is None:
+            skip("%s is missing (scripts/bootstrap installs it)" % tool)
+    if not os.path.exists("/dev/net/tun"):
+        skip("no /dev/net/tun for tap devices")
+    probe = PREFIX + "-probe"
+    try:
+        if subprocess.run(["ip", "netns", "add", probe], capture_output=True).returncode != 0:
+            skip("this system does not let us make network namespaces")
+        nft = subprocess.run(["ip", "netns", "exec", probe, "nft", "add", "table", "inet", "t"],
+                             capture_output=True)
+        if nft.returncode != 0:
+            skip("nftables does not work in a network namespace here")
+    finally:
+        subprocess.run(["ip", "netns", "del", probe], capture_output=True)
+
+
+class Harness:
+    def __init__(self, client, refserver):
+        self.client = client
+        self.refserver = refserver
+        self.work = tempfile.mkdtemp(prefix="netns-harness-")
+        self.made = []      # namespaces made
+        self.daemons = []   # vde_switch, wirefilter: (name, Popen)
+        self.servers = []   # refserver processes of the current run
+        self.clients = {}   # role -> Popen
+        self.start_epoch_ms = 0
+
+    # --- building ---
+
+    def sh(self, name, *args):
+        return run(in_ns(name, *args))
+
+    def build(self):
+        for name in NAMESPACES:
+            run(["ip", "netns", "add", ns(name)])
+            self.made.append(name)
+            self.sh(name, "ip", "link", "set", "lo", "up")
+        for router in ("r2", "r3"):
+            self.sh(router, "sysctl", "-qw", "net.ipv4.ip_forward=1")
+
+        self.sh("inet", "ip", "link", "add", "br0", "type", "bridge")
+        self.sh("inet", "ip", "link", "set", "br0", "up")
+        for host, local in (("srv", "eth0"), ("r2", "wan"), ("r3", "wan")):
+            run(["ip", "-n", ns(host), "link", "add", local, "type", "veth", "peer", "name",
+                 host, "netns", ns("inet")])
+            self.attach("inet", host)
+        self.delayed_link("c1", "eth0", "inet", "c1")
+        self.attach("inet", "c1")
+        self.delayed_link("c2", "eth0", "r2", "lan")
+        self.delayed_link("c3", "eth0", "r3", "lan")
+
+        self.address("srv", "eth0", SERVER_V4 + "/24")
+        self.sh("srv", "ip", "-6", "addr", "add", SERVER_V6 + "/64", "dev", "eth0", "nodad")
+        self.address("c1", "eth0", "198.51.100.21/24")
+        for n in ("2", "3"):
+            self.address("r" + n, "wan", "198.51.100.%s/24" % n)
+            self.address("r" + n, "lan", "10.%s.0.1/24" % n)
+            self.address("c" + n, "eth0", "10.%s.0.2/24" % n)
+            self.sh("c" + n, "ip", "route", "add", "default", "via", "10.%s.0.1" % n)
+            self.nft("r" + n, NAT_RULES)
+        self.nft("srv", SERVER_RULES)
+        for client in ("c1", "c2", "c3"):
+            self.nft(client, CLIENT_RULES)
+
+        with open(os.path.join(self.work, "hosts"), "w") as hosts:
+            hosts.write("::1 localhost ip6-localhost\n127.0.0.1 localhost\n"
+                        "%s game.test\n%s game.test\n" % (SERVER_V6, SERVER_V4))
+        with open(os.path.join(self.work, "nsswitch.conf"), "w") as nsswitch:
+            nsswitch.write("hosts: files\n")  # no name service outside the hosts file
+
+    def attach(self, name, device):
+        self.sh(name, "ip", "link", "set", device, "master", "br0")
+        self.sh(name, "ip", "link", "set", device, "up")
+
+    def address(self, name, device, cidr):
+        self.sh(name, "ip", "addr", "add", cidr, "dev", device)
+        self.sh(name, "ip", "link", "set", device, "up")
+
+    def nft(self, name, rules):
+        path = os.path.join(self.work, name + ".nft")
+        with open(path, "w") as out:
+            out.write(rules)
+        self.sh(name, "nft", "-f", path)
+
+    def daemon(self, label, args):
+        # Their consoles read standard input: a pipe held open keeps them running.
+        process = subprocess.Popen(args, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                   stderr=open(os.path.join(self.work, label + ".log"), "w"))
+        self.daemons.append((label, process))
+        return process
+
+    def delayed_link(self, client, client_device, other, other_device):
+        """A tap in each namespace, a vde_switch on each, and a wirefilter between them."""
+        sockets = []
+        for host, device in ((client, client_device), (other, other_device)):
+            path = os.path.join(self.work, "sw-%s-%s" % (host, device))
+            self.daemon("switch-" + host + "-" + device,
+                        in_ns(host, "vde_switch", "--tap", device, "--sock", path))
+            wait_for("the switch of " + host,
+                     lambda: os.path.exists(os.path.join(path, "ctl")) and
+                     run(["ip", "-n", ns(host), "link", "show", device], check=False))
+            sockets.append(path)
+        base, jitter = LINK_DELAY[client]
+        self.daemon("wire-" + client,
+                    ["wirefilter", "-v", "%s:%s" % tuple(sockets), "-d", "%d+%dU" % (base, jitter)])
+
+    # --- running ---
+
+    def start_servers(self):
+        self.servers = []
+        for label, port, extra in (("game", GAME_PORT, []),
+                                   ("rendezvous", RENDEZVOUS_PORT, ["--peer-timeout", "4000"])):
+            log = os.path.join(self.work, "%s-%d.log" % (label, int(time.monotonic() * 1000)))
+            process = subprocess.Popen(
+                in_ns("srv", self.refserver, "--bind", "::", "--port", str(port),
+                      "--no-commands", *extra),
+                stdin=subprocess.DEVNULL, stdout=open(log, "w"), stderr=subprocess.STDOUT)
+            self.servers.append(process)
+            wait_for("refserver on port %d" % port,
+                     lambda: "refserver listening" in read(log) or process.poll() is not None)
+            if process.poll() is not None:
+                raise Failure("refserver on port %d did not start: %s" % (port, read(log)))
+
+    def stop_servers(self):
+        for process in self.servers:
+            process.terminate()
+        for process in self.servers:
+            try:
+                process.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+        self.servers = []
+
+    def start_client(self, role, host, args):
+        # A mount namespace of its own, so that the hosts file is the client's alone.
+        wrapped = in_ns(host, "unshare", "-m", "--propagation", "private", "sh", "-c",
+                        'mount --bind "$1" /etc/hosts && mount --bind "$2" /etc/nsswitch.conf'
+                        ' && shift 2 && exec "$@"', "sh",
+                        os.path.join(self.work, "hosts"), os.path.join(self.work, "nsswitch.conf"),
+                        self.client, "--role", role, "--start-epoch-ms", str(self.start_epoch_ms),
+                        "--end-ms", str(END_AT), *args)
+        self.clients[role] = subprocess.Popen(
+            wrapped, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+            stderr=open(os.path.join(self.work, role + ".err"), "w"), text=True)
+
+    def start_clients(self):
+        self.start_epoch_ms = int(time.time() * 1000) + 500
+        windows = ["--datagrams", "%d-%d" % DATAGRAMS_1, "--datagrams", "%d-%d" % DATAGRAMS_2]
+        self.start_client("L", "srv", ["--server", "localhost:%d" % GAME_PORT, *windows])
+        for role, host_id in CLIENT_IDS.items():
+            args = ["--server", "game.test:%d" % GAME_PORT, *windows,
+                    "--rendezvous", "game.test:%d" % RENDEZVOUS_PORT, "--id", str(host_id)]
+            for other, other_id in CLIENT_IDS.items():
+                if other != role:
+                    until = DEPART_AT if "c1" in (role, other) else END_AT
+                    args += ["--peer", "%d@%d" % (other_id, until)]
+            if role == "c1":
+                args += ["--depart-ms", str(DEPART_AT),
+                         "--probe", "refused=game.test:%d/1500" % CLOSED_PORT,
+                         "--probe", "name_not_found=nosuch.test:%d/1500" % GAME_PORT,
+                         "--probe", "unreachable=203.0.113.9:%d/1500" % GAME_PORT,
+                         "--probe", "timed_out=%s:%d/1500" % (SERVER_V4, SILENT_PORT)]
+            self.start_client(role, role, args)
+
+    def sleep_until(self, ms):
+        delay = self.start_epoch_ms / 1000.0 + ms / 1000.0 - time.time()
+        if delay > 0:
+            time.sleep(delay)
+
+    def counters(self):
+        found = {}
+        for name in ("srv", "c1", "c2", "c3"):
+            listing = json.loads(self.sh(name, "nft", "-j", "list", "table", "inet", "loss"))
+            for item in listing["nftables"]:
+                rule = item.get("rule")
+                if not rule or "comment" not in rule:
+                    continue
+                for expr in rule["expr"]:
+                    if "counter" in expr:
+                        found["%s/%s" % (name, rule["comment"])] = expr["counter"]["packets"]
+        return found
+
+    def collect(self):
+        out = {}
+        deadline = time.monotonic() + 30
+        for role, process in self.clients.items():
+            try:
+                stdout, _ = process.communicate(timeout=max(1, deadline - time.monotonic()))
+            except subprocess.TimeoutExpired:
+                process.kill()
+                stdout, _ = process.communicate()
+                raise Failure("client %s did not end" % role)
+            if process.returncode != 0:
+                raise Failure("client %s exited with %d: %s" % (
+                    role, process.returncode, read(os.path.join(self.work, role + ".err"))))
+            out[role] = stdout.splitlines()
+        return out
+
+    def close(self):
+        for process in list(self.clients.values()) + self.servers:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+        for _, process in self.daemons:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+        for name in reversed(self.made):
+            for pid in run(["ip", "netns", "pids", ns(name)], check=False).split():
+                try:
+                    os.kill(int(pid), signal.SIGKILL)
+                except (ProcessLookupError, ValueError):
+                    pass
+            run(["ip", "netns", "del", ns(name)], check=False)
+        shutil.rmtree(self.work, ignore_errors=True)
+
+
+# The routers: masquerade out of the WAN side, and drop what comes in on it unasked (before
+# conntrack confirms it, so that an early peer datagram leaves no entry in the way).
+NAT_RULES = """
+table ip nat {
+  chain postrouting { type nat hook postrouting priority srcnat; oifname "wan" masquerade; }
+}
+table inet filter {
+  chain input { type filter hook input priority 0; iifname "wan" ct state new drop; }
+}
+"""
+
+
+def loss_table(kinds):
+    """A table that drops LOSS_PERCENT of each kind of UDP arriving, counting each kind."""
+    rules = "".join(
+        '    %s numgen random mod 100 < %d counter drop comment "%s"\n    %s accept\n'
+        % (match, LOSS_PERCENT, comment, match) for match, comment in kinds)
+    return ("table inet loss {\n  chain input {\n    type filter hook input priority 0;\n" +
+            rules + "  }\n}\n")
+
+
+# The server host: session datagrams counted per client as they arrive (L's both ways, since it
+# lives here) and the rendezvous server's; and a port whose SYNs go unanswered.
+SERVER_RULES = loss_table([
+    ("ip6 saddr ::1 udp dport %d" % GAME_PORT, "up-L"),
+    ("ip6 daddr ::1 udp sport %d" % GAME_PORT, "down-L"),
+    ("ip saddr 198.51.100.21 udp dport %d" % GAME_PORT, "up-c1"),
+    ("ip saddr 198.51.100.2 udp dport %d" % GAME_PORT, "up-c2"),
+    ("ip saddr 198.51.100.3 udp dport %d" % GAME_PORT, "up-c3"),
+    ("udp dport %d" % RENDEZVOUS_PORT, "rendezvous"),
+]) + """
+table inet filter {
+  chain input { type filter hook input priority 0; tcp dport %d drop; }
+}
+""" % SILENT_PORT
+
+# A client host: the session datagrams from the server, and all other UDP.
+CLIENT_RULES = loss_table([("udp sport %d" % GAME_PORT, "down"), ("meta l4proto udp", "other")])
+
+
+def fields(line):
+    return dict(word.split("=", 1) for word in line.split() if "=" in word)
+
+
+def reports(lines, kind):
+    return [fields(line) for line in lines if line.startswith("report ") and
+            line.split()[2] == kind]
+
+
+class Checks:
+    def __init__(self):
+        self.failed = []
+
+    def expect(self, ok, what):
+        print("  %s %s" % ("ok  " if ok else "FAIL", what), flush=True)
+        if not ok:
+            self.failed.append(what)
+
+
+def min_round_trip(role):
+    if role == "L":
+        return 0.0
+    base, jitter = LINK_DELAY[role]
+    return 2.0 * (base - jitter)
+
+
+def check(outputs, counters):
+    checks = Checks()
+    print("server link (session datagrams through %d%% loss each way)" % LOSS_PERCENT)
+    for role, lines in outputs.items():
+        sessions = reports(lines, "link")
+        summary = next((s for s in sessions if "sessions" in s), {})
+        numbered = [s for s in sessions if "session" in s]
+        expected_to = "::1" if role == "L" else SERVER_V4
+        if not numbered:
+            checks.expect(False, "%s got a session" % role)
+            continue
+        first = numbered[0]
+        sent, delivered = int(first["sent"]), int(first["delivered"])
+        if role == "L":
+            up, down = counters["srv/up-L"], counters["srv/down-L"]
+        else:
+            up, down = counters["srv/up-" + role], counters[role + "/down"]
+        print("  %s: %d sent to %s, %d dropped on the way up, %d on the way down, %d came "
+              "back; round trips min/median/max %s ms at 10 ms ticks (delay applied: at least "
+              "%.0f ms)" % (
+                  role, sent, first["udp_to"], up, down, delivered,
+                  "/".join(first.get("rtt_" + k, "-") for k in ("min", "median", "max")),
+                  min_round_trip(role)))
+        checks.expect(first["udp_to"] == expected_to,
+                      "%s sends its datagrams where its connection went (%s)" % (role, expected_to))
+        checks.expect(sent >= 100, "%s sent its datagrams (%d)" % (role, sent))
+        checks.expect(delivered == sent - up - down,
+                      "%s: what came back is what was sent less what was dropped" % role)
+        checks.expect(int(first["distinct"]) == delivered, "%s: no datagram twice" % role)
+        checks.expect(delivered == 0 or float(first["rtt_min"]) >= min_round_trip(role),
+                      "%s: round trips carry the delay" % role)
+        checks.expect(int(summary.get("closes", 0)) >= 1 and len(numbered) >= 2,
+                      "%s saw the server go and reconnected to a new session" % role)
+        checks.expect(int(summary.get("failed_%d" % 1, 0)) >= 1,
+                      "%s was refused while the server was down" % role)
+        checks.expect(len(numbered) >= 2 and int(numbered[-1]["delivered"]) > 0 and
+                      numbered[-1]["udp_to"] == expected_to,
+                      "%s has echoes in its new session" % role)
+
+    print("connect failures")
+    expected = {"refused": 1, "name_not_found": 2, "unreachable": 3, "timed_out": 4}
+    probes = {p["name"]: p for p in reports(outputs["c1"], "probe")}
+    for name, reason in expected.items():
+        probe = probes.get(name, {})
+        checks.expect(probe.get("reason") == str(reason),
+                      "%s reported as reason %d (got %s after %s ms)" % (
+                          name, reason, probe.get("reason"), probe.get("after_ms")))
+    checks.expect(int(probes.get("timed_out", {}).get("after_ms", 0)) >= 1500,
+                  "the time-out waited its 1500 ms")
+
+    print("peer sessions (through NATs, %d%% loss at every receiver)" % LOSS_PERCENT)
+    peers = {role: {p["id"]: p for p in reports(outputs[role], "peer") if "id" in p}
+             for role in CLIENT_IDS}
+    for role, table in peers.items():
+        for other, other_id in CLIENT_IDS.items():
+            if other == role:
+                continue
+            p = table.get(str(other_id), {})
+            reached = peers[other].get(str(CLIENT_IDS[role]), {}).get("answered")
+            print("  %s -> %s: %s pings sent, %s reached %s and were answered, %s answers came "
+                  "back; %s keep-alives or introductions heard from it; its session closed %s "
+                  "times; round trips min/median/max %s ms" % (
+                      role, other, p.get("pings"), reached, other, p.get("pongs"),
+                      p.get("heard"), p.get("closes"),
+                      "/".join(p.get("rtt_" + k, "-") for k in ("min", "median", "max"))))
+            checks.expect(int(p.get("opens", 0)) >= 1,
+                          "%s met %s through the rendezvous server" % (role, other))
+            checks.expect(int(p.get("pongs", 0)) >= 1, "%s's data reached %s and back" % (role,
+                                                                                      other))
+            minimum = min_round_trip(role) + min_round_trip(other)  # both links, both ways
+            checks.expect(p.get("rtt_min") is None or float(p["rtt_min"]) >= minimum,
+                          "%s <-> %s round trips carry both links' delay (%.0f ms)" % (
+                              role, other, minimum))
+    for role in ("c2", "c3"):
+        p = peers[role].get("1", {})
+        close_at = int(p.get("last_close_at", -1))
+        print("  %s dropped c1 %d ms after it departed, idle for %s ms of ticks" % (
+            role, close_at - DEPART_AT, p.get("idle_at_close")))
+        checks.expect(p.get("in_session") == "0" and DEPART_AT - 3000 < close_at and
+                      close_at <= DEPART_AT + IDLE_LIMIT_MS + 3000,
+                      "%s dropped the departed c1 about 10 s of ticks later" % role)
+        checks.expect(int(p.get("idle_at_close", 0)) > IDLE_LIMIT_MS,
+                      "%s closed c1 only past the idle limit" % role)
+    for role, other in (("c2", "c3"), ("c3", "c2")):
+        p = peers[role].get(str(CLIENT_IDS[other]), {})
+        checks.expect(p.get("in_session") == "1",
+                      "%s is still in session with %s at the end (keep-alives got through)" % (
+                          role, other))
+    return checks.failed
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--client", required=True)
+    parser.add_argument("--refserver", required=True)
+    options = parser.parse_args()
+
+    # A stop from outside (ctest's time-out) still runs the clean-up.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    check_can_run()
+    sweep_stale()
+    harness = Harness(os.path.abspath(options.client), os.path.abspath(options.refserver))
+    started = time.monotonic()
+    try:
+        harness.build()
+        harness.start_servers()
+        harness.start_clients()
+        harness.sleep_until(SNAPSHOT_AT)
+        counters = harness.counters()
+        harness.stop_servers()
+        harness.sleep_until(RESTART_AT)
+        harness.start_servers()
+        outputs = harness.collect()
+        harness.stop_servers()
+        failed = check(outputs, counters)
+    except Failure as error:
+        print("netns harness: FAILED: %s" % error, flush=True)
+        for role, process in harness.clients.items():
+            if process.poll() is not None and process.stdout:
+                print("--- %s\n%s" % (role, process.stdout.read()))
+        return 1
+    finally:
+        harness.close()
+    print("netns harness: %s in %.1f s" % ("FAILED" if failed else "passed",
+                                           time.monotonic() - started), flush=True)
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
