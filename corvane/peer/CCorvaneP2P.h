@@ -63,7 +63,7 @@ public:
     // Makes the root object and socket, opens the socket on any port and registers `localId`
     // with the server. The server is named by a numeric IPv4 or IPv6 address or a host name of
     // at most 32 characters. A name is looked up by the component without waiting: the register
-    // goes out once it is found (with a later Receive, Send or Tick), and the server is heard
+    // goes out once it is found (with a later Receive or Send), and the server is heard
     // from the address the name's datagrams go to (the first the system gives for it). An object
     // already created is destroyed first (no hooks).
     // Returns 1 on success; 0 when the server address is refused (empty, too long, not

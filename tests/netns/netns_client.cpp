@@ -47,18 +47,23 @@ int main(int argc, char** argv) {
     for (const netns::Probe& probe : options->probes)
         probes.push_back(std::make_unique<netns::ProbeLink>(probe, report));
 
-    // A steady cadence, like a game's timer: every tick passes the same elapsed time, so that the
-    // peers' keep-alive period holds; a late tick is not made up.
-    auto next = std::chrono::steady_clock::now();
+    // A fixed step, like a game's loop: every tick passes the same elapsed time, so that the
+    // peers' keep-alive period holds, and ticks that fell behind the clock (a busy machine) are
+    // caught up, a few at a time, so that tick time keeps to wall time.
+    constexpr int kMostCatchUp = 5;
+    const auto start = std::chrono::steady_clock::now();
+    long ticks = 0;
     for (long t = since(); t < options->endMs; t = since()) {
-        if (link) link->Step(t, kTickMs);
-        if (peers) peers->Step(t, kTickMs);
-        for (auto& probe : probes)
-            if (!probe->Done()) probe->Step(t, kTickMs);
-        next += std::chrono::milliseconds(kTickMs);
-        const auto now = std::chrono::steady_clock::now();
-        if (next < now) next = now;
-        std::this_thread::sleep_until(next);
+        const auto due =
+            (std::chrono::steady_clock::now() - start) / std::chrono::milliseconds(kTickMs);
+        for (int step = 0; step < kMostCatchUp && ticks <= due; ++step, ++ticks) {
+            if (link) link->Step(t, kTickMs);
+            if (peers) peers->Step(t, kTickMs);
+            for (auto& probe : probes)
+                if (!probe->Done()) probe->Step(t, kTickMs);
+        }
+        if (ticks <= due) ticks = due + 1;  // too far behind: let the rest go
+        std::this_thread::sleep_until(start + std::chrono::milliseconds(kTickMs) * ticks);
     }
     for (const auto& probe : probes)
         if (!probe->Done()) report.Line("probe unfinished");
