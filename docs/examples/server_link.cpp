@@ -15,6 +15,24 @@ namespace {
 
 constexpr WORD kChatMessage = 1000;  // a message type of the game's own
 
+// [docs:failed-connect]
+// Why the last connect failed, for the player: status 101 says only that it did.
+const char* ConnectFailure(const CCorvane& link) {
+    switch (link.GetLastConnectError()) {
+        case TCP_CONNECT_REFUSED:
+            return "the host answered, but no game server listens on that port";
+        case TCP_CONNECT_NAME_NOT_FOUND:
+            return "ServerIP names no host";
+        case TCP_CONNECT_UNREACHABLE:
+            return "no route to the host or its network";
+        case TCP_CONNECT_TIMED_OUT:
+            return "nothing answered within the time-out";
+        default:
+            return "the connection could not be made";  // no socket, a bad port, ...
+    }
+}
+// [docs-end:failed-connect]
+
 // [docs:game-link]
 class GameLink : public CCorvane {
 public:
@@ -34,6 +52,8 @@ protected:
         const std::wstring text = platform::FormatWideV(format, args);
         va_end(args);
         std::printf("status %d: %s\n", code, platform::ToUtf8(text).c_str());
+        // There is no automatic retry: a game offers one, saying why.
+        if (code == 101) std::printf("cannot connect: %s\n", ConnectFailure(*this));
     }
     void OnConnectionInit(BOOL success) override { accepted = success; }
     void OnReceiveTcpData(const void* data, DWORD length) override {
@@ -60,6 +80,7 @@ bool TickUntil(GameLink& link, Done done) {
 int main() {
     // [docs:connect]
     GameLink link;
+    link.SetConnectTimeout(5000);       // a connect with no answer fails after 5 s
     link.LoadClientIni(L"client.ini");  // writes missing defaults back
     const SClientConfig* config = link.GetClientConfig();
     link.ConnectToServer(nullptr, config->szServerIP, config->nServerPort);
