@@ -4,6 +4,7 @@
 #include <locale.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -67,7 +68,22 @@ std::string ProcessCharset() {
     return ::nl_langinfo(CODESET);
 }
 
+// CORVANE_ANSI_CODE_PAGE=936 (any code page of kCodePages, as a number) gives a program its
+// ANSI code page without touching its locale; 0 when unset or not one known here.
+UINT EnvironmentCodePage() {
+    const char* text = std::getenv("CORVANE_ANSI_CODE_PAGE");
+    if (text == nullptr || *text == '\0') return 0;
+    char* end = nullptr;
+    unsigned long number = std::strtoul(text, &end, 10);
+    if (*end != '\0' || number > 0xFFFFu) return 0;
+    auto codePage = static_cast<UINT>(number);
+    return platform::CodePageCharset(codePage).empty() ? 0 : codePage;
+}
+
+// The program's ANSI code page: the environment's setting, else the process locale's charset.
 AnsiCharset ProcessAnsiCharset() {
+    if (UINT codePage = EnvironmentCodePage())
+        return {codePage, platform::CodePageCharset(codePage)};
     std::string charset = ProcessCharset();
     for (const CodePageName& entry : kCodePages) {
         if (::strcasecmp(entry.charset, charset.c_str()) == 0)

@@ -2,8 +2,10 @@
 // Code pages: the calling thread's ANSI code page and conversions between it (or any code page
 // named by number) and wide text, through iconv.
 //
-// The thread's ANSI code page is, until SetThreadLocale picks a locale for the thread, the
-// charset of the process locale (LC_CTYPE as setlocale left it; while that is the plain "C"
+// The thread's ANSI code page is, until SetThreadLocale picks a locale for the thread, the one
+// the environment variable CORVANE_ANSI_CODE_PAGE names by number (936, 950, 1252, 65001, ...:
+// a program's code page without changing its locale; a value not known here is ignored), else
+// the charset of the process locale (LC_CTYPE as setlocale left it; while that is the plain "C"
 // locale, the one the environment names, as setlocale(LC_CTYPE, "") would pick).
 //
 // Decoding never refuses input: each byte that does not decode becomes U+FFFD. Encoding puts

@@ -35,3 +35,24 @@ public:
     explicit ScopedThreadLocale(LCID lcid) { SetThreadLocale(lcid); }
     ~ScopedThreadLocale() { SetThreadLocale(LOCALE_USER_DEFAULT); }
 };
+
+// Sets an environment variable for the life of the object.
+#include <cstdlib>
+
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const char* value) : m_name(name) {
+        if (const char* old = std::getenv(name)) m_old = old;
+        ::setenv(name, value, 1);
+    }
+    ~ScopedEnvironment() {
+        if (m_old.empty())
+            ::unsetenv(m_name);
+        else
+            ::setenv(m_name, m_old.c_str(), 1);
+    }
+
+private:
+    const char* m_name;
+    std::string m_old;
+};

@@ -127,6 +127,29 @@ TEST_F(IniLoad, AnsiFilesUseTheThreadsCodePage) {
     std::setlocale(LC_CTYPE, "C");
 }
 
+// A program can name its code page in the environment and keep its locale; SetThreadLocale
+// still decides for a thread that chose one.
+TEST_F(IniLoad, TheEnvironmentCanNameTheCodePage) {
+    const std::string gbk = "[\xB7\xFE\xCE\xF1\xC6\xF7]\r\nPort=\xA3\xB8\xA3\xB0\r\n";
+    const std::string lost = "\xEF\xBF\xBD";  // U+FFFD in the description's UTF-8
+    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+    {
+        ScopedThreadLocale processLocale(LOCALE_USER_DEFAULT);
+        EXPECT_EQ(LoadBytes(gbk), lost + lost + lost + lost + lost + lost + "||||0\n|Port|" + lost +
+                                      lost + lost + lost + "||0\n");
+        for (const char* unknown : {"12345", "936x", ""}) {
+            ScopedEnvironment ignored("CORVANE_ANSI_CODE_PAGE", unknown);
+            EXPECT_EQ(GetACP(), 65001u) << unknown;  // the process locale's
+        }
+        ScopedEnvironment chinese("CORVANE_ANSI_CODE_PAGE", "936");
+        EXPECT_EQ(GetACP(), 936u);
+        EXPECT_EQ(LoadBytes(gbk), "服务器||||0\n|Port|８０||0\n");
+        ScopedThreadLocale western(1033);
+        EXPECT_EQ(GetACP(), 1252u);
+    }
+    std::setlocale(LC_CTYPE, "C");
+}
+
 TEST_F(IniLoad, MissingFileOrNullPath) {
     TempDir dir;
     CIniDocument doc;
