@@ -1,49 +1,44 @@
 #pragma once
-// An INI file held in memory as the ordered list of its lines (SIniEntry), so that values can
-// be looked up and added and the file written back with its comments, blank lines and line
-// order. The document owns its entries, which live in its own arena until the next Load or its
-// destruction; it is used by one thread at a time.
+// An INI file held in memory as the ordered list of its lines, so that values can be looked up
+// and added and the file written back with everything it held. It is used by one thread at a
+// time.
 //
-// Files are ANSI (the calling thread's ANSI code page) or UTF-16 little-endian beginning with
-// FF FE. Section and key names keep the letter case they were given and match without regard
-// to ASCII letter case; duplicate sections and keys are kept as separate lines.
+// Files are ANSI (the ANSI code page of the thread that loads them) or UTF-16 little-endian
+// beginning with FF FE. Section and key names keep the letter case they were given and match
+// without regard to ASCII letter case; duplicate sections and keys are kept as separate lines.
+//
+// The document keeps the file's bytes as read and decodes a line when it is looked at, so it
+// costs little more memory than the file. A save writes every line that nothing changed as it
+// was read, byte for byte (its spacing, its line end, text that does not decode in the code
+// page, lines the grammar does not recognise); changed and added lines are written in the fixed
+// layout (key=value, comments lined up).
 //
 // Results are 1 for success and 0 for failure. The one exception is platform::CodePageError,
 // raised by Load and Save when the thread's ANSI code page cannot be converted; the file is
 // closed on that path.
 #include <cstdint>
-#include <list>
-#include <memory_resource>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include <corvane/ini/SIniEntry.h>
-#include <corvane/ini/ini_arena.h>
 #include <platform/base/export.h>
 #include <platform/base/types.h>
 
-namespace platform {
-class CodePageConverter;
-}
 namespace corvane::ini {
-class LineReader;
-class FileWriter;
+class LineStore;
+class NameIndex;
 }  // namespace corvane::ini
 
 class CORVANE_API CIniDocument {
-    // Holds the entries and their text; declared first, so that it outlives them.
-    corvane::ini::ChunkArena m_arena;
-
 public:
-    using EntryList = std::pmr::list<SIniEntry>;
-    // A position in the entries; End() stands for none. Positions stay valid while lines are
+    // A line of the document; End() stands for none. Positions stay valid while lines are
     // added, until the next Load.
-    using Position = EntryList::iterator;
+    using Position = std::uint32_t;
 
     CIniDocument();
-    // Discards the entries; writes nothing.
+    // Discards the lines; writes nothing.
     virtual ~CIniDocument();
     CIniDocument(const CIniDocument&) = delete;
     CIniDocument& operator=(const CIniDocument&) = delete;
@@ -58,7 +53,7 @@ public:
     // 0 and nothing changed when `path` is null.
     int SetFilePaths(const wchar_t* path, const wchar_t* mirrorPath);
 
-    // The header entry named `section`, searched from the section most recently found or added
+    // The header line named `section`, searched from the section most recently found or added
     // to the end, then from the start; marks it used and current. End() when there is none.
     Position FindSection(std::wstring_view section);
     // The value of `key` in the block after the header FindSection finds; 1 and `value` filled,
@@ -72,6 +67,9 @@ public:
     // gives `defaultValue`, added as its decimal text when `create` is set.
     std::int32_t GetInt(const wchar_t* section, const wchar_t* key, std::int32_t defaultValue,
                         const wchar_t* comment, int create);
+    // 0 when the value that the last FindKey, GetString or GetInt found held bytes that the
+    // document's code page could not decode (they read as U+FFFD); 1 otherwise.
+    int LastValueDecoded() const { return m_lastValueDecoded; }
     // Sets `key` in `section`, adding the key (and the section) when missing, and marks the
     // document modified. Nothing happens for an empty section or key.
     void SetString(const wchar_t* section, const wchar_t* key, const wchar_t* value,
@@ -79,15 +77,21 @@ public:
 
     // Writes the document, when modified, to `path` (null or empty: its own file) in the
     // encoding it was read in; with `usedOnly` 1, header and key lines that no lookup found are
-    // left out. The old file is replaced only by a completely written new one. A save to its own
-    // file then copies it to the mirror path, unless the file and the mirror both existed with
-    // different sizes (answer 0, mirror untouched). 1 when written or nothing needed writing; 0
-    // when nothing could be written (no entries, no path, the file cannot be created, a write
-    // fails).
+    // left out. Lines are written as the class comment says. The old file is replaced only by a
+    // completely written new one. A save to its own file then copies it to the mirror path,
+    // unless the file and the mirror both existed with different sizes (answer 0, mirror
+    // untouched). 1 when written or nothing needed writing; 0 when nothing could be written (no
+    // lines, no path, the file cannot be created, a write fails).
     int Save(int usedOnly, const wchar_t* path);
 
-    const EntryList& Entries() const { return m_entries; }
-    Position End() { return m_entries.end(); }
+    // The lines in order, each decoded afresh (for looking at a document: a tool, a test).
+    std::size_t EntryCount() const;
+    Position FirstEntry() const;
+    Position NextEntry(Position position) const;
+    Position End() const { return kNoPosition; }
+    SIniEntry Entry(Position position) const;
+    std::vector<SIniEntry> Entries() const;
+
     Position CurrentSection() const { return m_currentSection; }
     int IsUnicode() const { return m_unicode; }
     int IsModified() const { return m_modified; }
@@ -96,19 +100,11 @@ public:
     wchar_t CommentChar() const { return m_commentChar; }
 
 protected:
-    // The next line of the open file (0: no further line), in the document's encoding.
-    int ReadLine(std::wstring& line);
-    int ReadAnsiLine(corvane::ini::LineReader& file, std::wstring& line);
-    int ReadWideLine(corvane::ini::LineReader& file, std::wstring& line);
-    // Writes text to the open file in the document's encoding; answers the bytes queued.
-    std::size_t WriteText(std::wstring_view text);
-    std::size_t WriteAnsiText(corvane::ini::FileWriter& file, std::wstring_view text);
-    std::size_t WriteWideText(corvane::ini::FileWriter& file, std::wstring_view text);
+    static constexpr Position kNoPosition = 0xFFFFFFFFu;
 
     int m_unicode;
     std::wstring m_path;
     std::wstring m_mirrorPath;
-    EntryList m_entries;
     Position m_currentSection;
     HANDLE m_file;
     int m_modified;
@@ -116,34 +112,13 @@ protected:
 
 private:
     void Clear();
-    // Appends an entry, indexing it when it is a header.
-    Position Append(SIniEntry entry);
-    // Records a header that has just joined the end of the list.
-    void NoteHeader(Position header);
-    // Builds m_headerIndex from m_headerList.
-    void BuildHeaderIndex();
-    // Writes one entry's line as the saved layout has it.
-    void WriteEntry(const SIniEntry& entry);
+    // The first key line named `key` in the block of the header of order `order`, or End().
+    Position FindKeyLine(Position header, std::size_t order, std::wstring_view key);
+    // Writes the lines to the open m_file; false when a write failed.
+    bool WriteLines(int usedOnly);
 
-    // Headers only ever join at the end of the list, so their place in m_headerList is their
-    // order in the file. A game's few headers are searched in that list; past that many, a
-    // name index is built on the first lookup, so that loads which look nothing up pay none of
-    // it and large documents find a name's headers without walking them all.
-    static constexpr std::size_t kHeadersScanned = 64;
-    std::vector<Position> m_headerList;
-    std::unordered_map<std::wstring, std::vector<std::uint32_t>> m_headerIndex;
-    bool m_headerIndexBuilt = false;
-    std::size_t m_currentOrder = 0;  // header order of m_currentSection (0 for the first entry)
-
-    // Reused by Save for each line and its bytes, so that lines cost no allocation of their own.
-    std::wstring m_lineText;
-    std::string m_lineBytes;
-
-    // Set only while Load or Save runs.
-    platform::CodePageConverter* m_converter = nullptr;
-    // Whether the converter's code page reads ASCII bytes as the same characters, so that pure
-    // ASCII lines are widened without it.
-    bool m_asciiDirect = false;
-    corvane::ini::LineReader* m_reader = nullptr;
-    corvane::ini::FileWriter* m_writer = nullptr;
+    std::unique_ptr<corvane::ini::LineStore> m_lines;
+    std::unique_ptr<corvane::ini::NameIndex> m_names;
+    std::size_t m_currentOrder = 0;  // header order of m_currentSection (0 for the first line)
+    int m_lastValueDecoded = 1;
 };

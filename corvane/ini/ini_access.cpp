@@ -3,7 +3,12 @@
 
 #include <algorithm>
 
+#include <corvane/ini/internal/ini_lines.h>
+#include <corvane/ini/internal/ini_names.h>
 #include <corvane/ini/internal/ini_text.h>
+#include <platform/base/utf16.h>
+
+using corvane::ini::LineStore;
 
 namespace {
 std::wstring_view OrEmpty(const wchar_t* text) {
@@ -11,59 +16,86 @@ std::wstring_view OrEmpty(const wchar_t* text) {
 }
 }  // namespace
 
-void CIniDocument::BuildHeaderIndex() {
-    for (std::size_t order = 0; order < m_headerList.size(); ++order) {
-        m_headerIndex[corvane::ini::FoldName(m_headerList[order]->section)].push_back(
-            static_cast<std::uint32_t>(order));
-    }
-    m_headerIndexBuilt = true;
-}
-
 CIniDocument::Position CIniDocument::FindSection(std::wstring_view section) {
     // No header has an empty name, and an empty name must not match the other lines.
-    if (m_entries.empty() || section.empty()) return m_entries.end();
+    if (m_lines->Empty() || section.empty()) return kNoPosition;
+    const auto& headers = m_names->Headers();
+    const std::uint32_t hash = corvane::ini::HashName(section);
+    auto matches = [&](std::size_t order) {
+        return headers[order].hash == hash &&
+               corvane::ini::NamesEqual(m_lines->Entry(headers[order].position).section, section);
+    };
     // First pass: from the current section to the end; second: from the start up to it.
-    std::size_t hit = m_headerList.size();
-    if (!m_headerIndexBuilt && m_headerList.size() > kHeadersScanned) BuildHeaderIndex();
-    if (m_headerIndexBuilt) {
-        auto found = m_headerIndex.find(corvane::ini::FoldName(section));
-        if (found == m_headerIndex.end()) return m_entries.end();
-        const std::vector<std::uint32_t>& orders = found->second;
-        auto next = std::lower_bound(orders.begin(), orders.end(), m_currentOrder);
-        hit = next != orders.end() ? *next : orders.front();
+    const std::size_t count = headers.size();
+    const std::size_t start = std::min(m_currentOrder, count);
+    std::size_t hit = count;
+    if (const std::vector<std::uint32_t>* orders = m_names->OrdersOf(hash)) {
+        auto from = std::lower_bound(orders->begin(), orders->end(), start);
+        for (auto it = from; it != orders->end() && hit == count; ++it) {
+            if (matches(*it)) hit = *it;
+        }
+        for (auto it = orders->begin(); it != from && hit == count; ++it) {
+            if (matches(*it)) hit = *it;
+        }
     } else {
-        auto matches = [&](std::size_t order) {
-            return corvane::ini::NamesEqual(m_headerList[order]->section, section);
-        };
-        std::size_t start = std::min(m_currentOrder, m_headerList.size());
-        for (std::size_t order = start; order < m_headerList.size() && hit == m_headerList.size();
-             ++order) {
+        for (std::size_t order = start; order < count && hit == count; ++order) {
             if (matches(order)) hit = order;
         }
-        for (std::size_t order = 0; order < start && hit == m_headerList.size(); ++order) {
+        for (std::size_t order = 0; order < start && hit == count; ++order) {
             if (matches(order)) hit = order;
         }
-        if (hit == m_headerList.size()) return m_entries.end();
     }
-    m_currentSection = m_headerList[hit];
+    if (hit == count) return kNoPosition;
+    m_currentSection = headers[hit].position;
     m_currentOrder = hit;
-    m_currentSection->used = 1;
+    m_lines->MarkUsed(m_currentSection);
     return m_currentSection;
 }
 
-int CIniDocument::FindKey(std::wstring& value, std::wstring_view section, std::wstring_view key) {
-    if (key.empty()) return 0;  // an empty key would match every blank line
-    Position header = FindSection(section);
-    if (header == m_entries.end()) return 0;
-    for (Position it = std::next(header); it != m_entries.end(); ++it) {
-        if (!it->section.empty()) return 0;
-        if (corvane::ini::NamesEqual(it->key, key)) {
-            value.assign(it->value.data(), it->value.size());
-            it->used = 1;
-            return 1;
+CIniDocument::Position CIniDocument::FindKeyLine(Position header, std::size_t order,
+                                                 std::wstring_view key) {
+    const std::uint32_t hash = corvane::ini::HashName(key);
+    auto matches = [&](Position p) {
+        return m_lines->NameHash(p) == hash && m_lines->Has(p, LineStore::kKey) &&
+               !m_lines->Has(p, LineStore::kSection) &&
+               corvane::ini::NamesEqual(m_lines->Entry(p).key, key);
+    };
+    if (const corvane::ini::NameIndex::KeyMap* keys = m_names->KeysOf(order)) {
+        auto found = keys->find(hash);
+        if (found == keys->end()) return kNoPosition;  // every key of the block is in the index
+        if (matches(found->second)) return found->second;
+        // Another name with the same hash comes first: the block is walked.
+    }
+    // Blank and comment lines inside a section do not end it; only the next header does.
+    std::size_t walked = 0;
+    Position hit = kNoPosition;
+    for (Position p = m_lines->Next(header);
+         p != kNoPosition && !m_lines->Has(p, LineStore::kSection); p = m_lines->Next(p)) {
+        ++walked;
+        if (matches(p)) {
+            hit = p;
+            break;
         }
     }
-    return 0;
+    if (walked > corvane::ini::NameIndex::kScanned && m_names->KeysOf(order) == nullptr)
+        m_names->BuildKeys(order, *m_lines);
+    return hit;
+}
+
+int CIniDocument::FindKey(std::wstring& value, std::wstring_view section, std::wstring_view key) {
+    m_lastValueDecoded = 1;
+    if (key.empty()) return 0;  // an empty key would match every blank line
+    Position header = FindSection(section);
+    if (header == kNoPosition) return 0;
+    Position hit = FindKeyLine(header, m_currentOrder, key);
+    if (hit == kNoPosition) return 0;
+    bool clean = true;
+    SIniEntry entry = m_lines->Entry(hit, &clean);
+    if (!clean && entry.value.find(platform::kReplacementChar) != std::wstring::npos)
+        m_lastValueDecoded = 0;
+    value = std::move(entry.value);
+    m_lines->MarkUsed(hit);
+    return 1;
 }
 
 std::wstring CIniDocument::GetString(const wchar_t* section, const wchar_t* key,
@@ -87,36 +119,31 @@ void CIniDocument::SetString(const wchar_t* sectionText, const wchar_t* keyText,
     // An entry with an empty key would be written as a blank line and lost on the next load.
     if (section.empty() || key.empty()) return;
     m_modified = 1;
-    SIniEntry added(m_entries.get_allocator());
-    added.used = 1;
-    added.key = key;
-    added.value = OrEmpty(valueText);
-    added.comment = OrEmpty(commentText);
+    SIniEntry added{1, L"", std::wstring(key), std::wstring(OrEmpty(valueText)),
+                    std::wstring(OrEmpty(commentText))};
 
     Position header = FindSection(section);
-    if (header == m_entries.end()) {
-        SIniEntry blank(m_entries.get_allocator());
-        blank.used = 1;
-        Append(std::move(blank));
-        SIniEntry newHeader(m_entries.get_allocator());
-        newHeader.used = 1;
-        newHeader.section = section;
-        m_currentSection = Append(std::move(newHeader));
-        m_currentOrder = m_headerList.size() - 1;
-        Append(std::move(added));
+    if (header == kNoPosition) {
+        m_lines->Insert(kNoPosition, SIniEntry{1, L"", L"", L"", L""});
+        m_currentSection =
+            m_lines->Insert(kNoPosition, SIniEntry{1, std::wstring(section), L"", L"", L""});
+        m_names->AddHeader(m_currentSection, corvane::ini::HashName(section));
+        m_currentOrder = m_names->Headers().size() - 1;
+        m_lines->Insert(kNoPosition, std::move(added));
         return;
     }
-    Position it = std::next(header);
-    for (; it != m_entries.end() && it->section.empty(); ++it) {
-        if (corvane::ini::NamesEqual(it->key, key)) {
-            it->key = key;
-            it->value = added.value;
-            return;
-        }
+    Position existing = FindKeyLine(header, m_currentOrder, key);
+    if (existing != kNoPosition) {
+        m_lines->SetKeyValue(existing, key, added.value);
+        return;
     }
     // After the last key of the unbroken run under the header: before the first blank line,
     // comment line or header that follows it.
-    it = std::next(header);
-    while (it != m_entries.end() && !it->key.empty() && it->section.empty()) ++it;
-    m_entries.insert(it, std::move(added));
+    Position previous = header;
+    for (Position p = m_lines->Next(header); p != kNoPosition && m_lines->Has(p, LineStore::kKey) &&
+                                             !m_lines->Has(p, LineStore::kSection);
+         p = m_lines->Next(p))
+        previous = p;
+    Position inserted = m_lines->Insert(previous, std::move(added));
+    m_names->AddKey(m_currentOrder, corvane::ini::HashName(key), inserted);
 }

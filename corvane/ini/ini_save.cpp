@@ -4,65 +4,218 @@
 #include <optional>
 
 #include <corvane/ini/ini_paths.h>
+#include <corvane/ini/internal/ini_codec.h>
 #include <corvane/ini/internal/ini_file_io.h>
+#include <corvane/ini/internal/ini_lines.h>
 #include <platform/base/utf16.h>
-#include <platform/kernel/code_page.h>
 #include <platform/kernel/file.h>
 #include <platform/kernel/replace_file.h>
+
+using corvane::ini::LineEnd;
+using corvane::ini::LineStore;
+using corvane::ini::TextCodec;
 
 namespace {
 
 // Tabs and two spaces that put the comments of header and key lines in one column (the comment
 // character at column 50 for lines shorter than 48 units, with tab stops every 8 columns).
-void AppendCommentAlignment(const SIniEntry& entry, std::wstring& line) {
+void AppendCommentAlignment(std::wstring_view section, std::wstring_view key,
+                            std::wstring_view value, std::wstring& line) {
     auto units = [](std::wstring_view s) {
         return static_cast<long long>(platform::Utf16Units(s));
     };
-    long long d = !entry.section.empty() ? 46 - units(entry.section)
-                                         : 47 - units(entry.key) - units(entry.value);
+    long long d = !section.empty() ? 46 - units(section) : 47 - units(key) - units(value);
     long long tabs = d / 8 + (d % 8 != 0 ? 1 : 0);
     if (tabs > 0) line.append(static_cast<std::size_t>(tabs), L'\t');
     line.append(L"  ");
 }
 
+const wchar_t* LineEndText(LineEnd end) {
+    switch (end) {
+        case LineEnd::kNone:
+            return L"";
+        case LineEnd::kLf:
+            return L"\n";
+        case LineEnd::kCr:
+            return L"\r";
+        case LineEnd::kCrLf:
+            break;
+    }
+    return L"\r\n";
+}
+
+bool IsAsciiSpace(std::uint32_t unit) {
+    return unit == 0x20 || (unit >= 0x09 && unit <= 0x0D);
+}
+
+// Writes the lines of one save: each unchanged line of the file as it was read, the others in
+// the fixed layout, all in one encoding.
+class LineWriter {
+public:
+    LineWriter(corvane::ini::FileWriter& out, LineStore& lines, TextCodec& codec, bool transcode,
+               wchar_t commentChar)
+        : m_out(out),
+          m_lines(lines),
+          m_codec(codec),
+          m_transcode(transcode),
+          m_commentChar(commentChar) {
+        m_codec.Encode(LineEndText(lines.FileConvention()), m_newLine);
+    }
+
+    void Write(LineStore::Position p) {
+        // A last line that had no line end gets one when another line follows it.
+        if (m_endMissing) Emit(m_newLine);
+        if (m_lines.IsFileLine(p) && !m_transcode) {
+            AppendRun(m_lines.FileText(p));
+            AppendRun(m_lines.FileLineEnd(p));
+            m_endMissing = m_lines.EndOf(p) == LineEnd::kNone;
+        } else if (m_lines.IsFileLine(p)) {
+            // Read in the other encoding (the paths were set to a file of the other kind).
+            m_codec.Encode(DecodedText(p), m_bytes);
+            m_endMissing = m_lines.EndOf(p) == LineEnd::kNone;
+            m_codec.Encode(LineEndText(m_lines.EndOf(p)), m_bytes);
+            EmitBytes();
+        } else if (const LineStore::Edit* edit = m_lines.EditOf(p)) {
+            WriteEdited(p, *edit);
+        } else {
+            WriteAdded(m_lines.Added(p));
+        }
+    }
+
+    // False when a write failed.
+    bool Finish() {
+        FlushRun();
+        return m_out.Flush();
+    }
+
+private:
+    // Unchanged lines that follow each other in the file go out as one piece of it.
+    void AppendRun(std::string_view bytes) {
+        if (bytes.empty()) return;
+        if (!m_run.empty() && m_run.data() + m_run.size() == bytes.data()) {
+            m_run = std::string_view(m_run.data(), m_run.size() + bytes.size());
+            return;
+        }
+        FlushRun();
+        m_run = bytes;
+    }
+    void FlushRun() {
+        if (!m_run.empty()) m_out.Write(m_run);
+        m_run = {};
+    }
+    void Emit(std::string_view bytes) {
+        FlushRun();
+        m_out.Write(bytes);
+    }
+    void EmitBytes() {
+        Emit(m_bytes);
+        m_bytes.clear();
+    }
+
+    std::wstring_view DecodedText(LineStore::Position p) {
+        m_decoded.clear();
+        m_lines.Codec()->Decode(m_lines.FileText(p), m_decoded);
+        return m_decoded;
+    }
+
+    // Whether the raw text of a file line can be cut at its ";" or "=" units.
+    bool CanSplice() const { return !m_transcode && m_codec.AsciiIsItself(); }
+
+    // The byte offset of the first unit `unit` in `raw`, or npos.
+    std::size_t FindUnit(std::string_view raw, std::uint32_t unit) const {
+        std::size_t size = m_codec.UnitSize();
+        for (std::size_t i = 0; i < raw.size() / size; ++i) {
+            if (m_codec.UnitAt(raw, i) == unit) return i * size;
+        }
+        return std::string_view::npos;
+    }
+
+    // key=value in the fixed layout with the comment the line had. The comment, and a key that
+    // did not decode, keep the file's bytes: a changed line never writes back text that could
+    // not be read.
+    void WriteEdited(LineStore::Position p, const LineStore::Edit& edit) {
+        SIniEntry old = m_lines.Entry(p);
+        std::string_view raw = m_lines.FileText(p);
+        const bool splice = CanSplice();
+        m_text.clear();
+        if (edit.fileKey && splice) {
+            std::string_view key = raw.substr(0, FindUnit(raw, '='));
+            std::size_t size = m_codec.UnitSize(), begin = 0, end = key.size() / size;
+            while (begin < end && IsAsciiSpace(m_codec.UnitAt(key, begin))) ++begin;
+            while (end > begin && IsAsciiSpace(m_codec.UnitAt(key, end - 1))) --end;
+            m_bytes.append(key.substr(begin * size, (end - begin) * size));
+        } else {
+            m_text.append(edit.fileKey ? old.key : edit.key);
+        }
+        m_text.append(L"=").append(edit.value);
+        std::size_t comment = FindUnit(raw, m_commentChar);
+        if (comment != std::string_view::npos) {
+            if (!old.comment.empty()) AppendCommentAlignment({}, old.key, edit.value, m_text);
+            if (!splice) m_text.append(1, m_commentChar).append(old.comment);
+        }
+        m_codec.Encode(m_text, m_bytes);
+        if (comment != std::string_view::npos && splice) m_bytes.append(raw.substr(comment));
+        LineEnd end = m_lines.EndOf(p);
+        m_codec.Encode(LineEndText(end), m_bytes);
+        m_endMissing = end == LineEnd::kNone;
+        EmitBytes();
+    }
+
+    void WriteAdded(const SIniEntry& entry) {
+        m_text.clear();
+        if (!entry.section.empty()) m_text.append(L"[").append(entry.section).append(L"]");
+        if (!entry.key.empty()) m_text.append(entry.key).append(L"=").append(entry.value);
+        if (!entry.comment.empty()) {
+            if (!entry.section.empty() || !entry.key.empty())
+                AppendCommentAlignment(entry.section, entry.key, entry.value, m_text);
+            m_text.push_back(m_commentChar);
+            m_text.append(entry.comment);
+        }
+        m_codec.Encode(m_text, m_bytes);
+        m_bytes.append(m_newLine);
+        m_endMissing = false;
+        EmitBytes();
+    }
+
+    corvane::ini::FileWriter& m_out;
+    LineStore& m_lines;
+    TextCodec& m_codec;
+    const bool m_transcode;
+    const wchar_t m_commentChar;
+    std::string m_newLine;
+    std::string_view m_run;
+    bool m_endMissing = false;
+    std::wstring m_text;
+    std::wstring m_decoded;
+    std::string m_bytes;
+};
+
 }  // namespace
 
-std::size_t CIniDocument::WriteText(std::wstring_view text) {
-    if (m_writer == nullptr) return 0;
-    return m_unicode ? WriteWideText(*m_writer, text) : WriteAnsiText(*m_writer, text);
-}
+bool CIniDocument::WriteLines(int usedOnly) {
+    // Lines read from the file are written in the encoding they were read in, unless the
+    // paths have since been set to a file of the other kind; new documents in the thread's.
+    TextCodec* fileCodec = m_lines->Codec();
+    const bool transcode = fileCodec != nullptr && fileCodec->Unicode() != (m_unicode != 0);
+    std::optional<TextCodec> ownCodec;
+    if (fileCodec == nullptr || transcode) ownCodec.emplace(m_unicode != 0);
+    TextCodec& codec = ownCodec ? *ownCodec : *fileCodec;
 
-std::size_t CIniDocument::WriteWideText(corvane::ini::FileWriter& file, std::wstring_view text) {
-    m_lineBytes.clear();
-    platform::AppendUtf16LE(text, m_lineBytes);
-    file.Write(m_lineBytes);
-    return m_lineBytes.size();
-}
-
-std::size_t CIniDocument::WriteAnsiText(corvane::ini::FileWriter& file, std::wstring_view text) {
-    m_lineBytes.clear();
-    m_converter->Encode(text, m_lineBytes);
-    file.Write(m_lineBytes);
-    return m_lineBytes.size();
-}
-
-void CIniDocument::WriteEntry(const SIniEntry& entry) {
-    std::wstring& line = m_lineText;
-    line.clear();
-    if (!entry.section.empty()) line.append(L"[").append(entry.section).append(L"]");
-    if (!entry.key.empty()) line.append(entry.key).append(L"=").append(entry.value);
-    if (!entry.comment.empty()) {
-        if (!entry.section.empty() || !entry.key.empty()) AppendCommentAlignment(entry, line);
-        line.push_back(m_commentChar);
-        line.append(entry.comment);
+    corvane::ini::FileWriter out(m_file);
+    if (m_unicode) out.Write("\xFF\xFE");
+    LineWriter writer(out, *m_lines, codec, transcode, m_commentChar);
+    for (Position p = m_lines->First(); p != kNoPosition; p = m_lines->Next(p)) {
+        bool named =
+            (m_lines->Flags(p) & (LineStore::kSection | LineStore::kKey | LineStore::kValue)) != 0;
+        if (usedOnly == 1 && !m_lines->Has(p, LineStore::kUsed) && named) continue;
+        writer.Write(p);
     }
-    line.append(L"\r\n");
-    WriteText(line);
+    return writer.Finish();
 }
 
 int CIniDocument::Save(int usedOnly, const wchar_t* path) {
     if (!m_modified) return 1;
-    if (m_entries.empty()) return 0;
+    if (m_lines->Empty()) return 0;
     bool ownFile = path == nullptr || *path == L'\0';
     std::wstring target = ownFile ? m_path : std::wstring(path);
     if (target.empty()) return 0;
@@ -74,37 +227,21 @@ int CIniDocument::Save(int usedOnly, const wchar_t* path) {
     corvane::ini::CreateDirectoryPath(corvane::ini::GetDirectoryPart(target.c_str()).c_str(),
                                       nullptr);
 
-    std::optional<platform::CodePageConverter> converter;
-    if (!m_unicode) converter.emplace(CP_ACP);
-
-    // The new content goes to a file beside the target that replaces it only once complete, so
+    // The new content goes to a temporary file that replaces the target only once complete, so
     // a failed save leaves the old file whole.
     m_file = platform::CreateReplacementFileW(target.c_str());
     if (m_file == INVALID_HANDLE_VALUE) {
         m_file = nullptr;
         return 0;
     }
-    corvane::ini::FileWriter writer(m_file);
-    m_writer = &writer;
-    m_converter = converter ? &*converter : nullptr;
     bool written = false;
     try {
-        if (m_unicode) writer.Write("\xFF\xFE");
-        for (const SIniEntry& entry : m_entries) {
-            bool named = !entry.section.empty() || !entry.key.empty() || !entry.value.empty();
-            if (usedOnly == 1 && entry.used == 0 && named) continue;
-            WriteEntry(entry);
-        }
-        written = writer.Flush();
+        written = WriteLines(usedOnly);
     } catch (...) {
-        m_writer = nullptr;
-        m_converter = nullptr;
         CloseHandle(m_file);  // discards the unfinished file
         m_file = nullptr;
         throw;
     }
-    m_writer = nullptr;
-    m_converter = nullptr;
     HANDLE file = m_file;
     m_file = nullptr;
     if (!written) {

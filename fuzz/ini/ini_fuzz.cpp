@@ -1,7 +1,7 @@
 // Loads arbitrary bytes as an INI file, ANSI (under one of three code pages) or UTF-16, runs
-// lookups and additions, saves, reloads, and checks that the reloaded document keeps every
-// section, key, value and comment that the written form can carry, and that a second save and
-// load changes nothing more.
+// lookups and additions, saves and reloads. Every line that nothing changed must read back as it
+// was; in UTF-16 every changed or added line whose written form can carry it as well; and the
+// same steps on the reloaded document must save the same bytes again.
 #include <unistd.h>
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -38,13 +39,15 @@ std::wstring WidePath(const char* name) {
     return std::wstring(path.begin(), path.end());
 }
 
-std::vector<SIniEntry> Entries(const CIniDocument& doc) {
-    return {doc.Entries().begin(), doc.Entries().end()};
+std::string Bytes(const char* name) {
+    std::ifstream in(Dir() + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// What a saved and reloaded line gives for `e`. False for the lines whose written form reads
-// back otherwise by the grammar: a header that also has a key, a section name holding the
-// comment character, and a key holding "[" (its line reads back as a header as well).
+// What a saved and reloaded line gives for a changed or added `e`. False for the lines whose
+// written form reads back otherwise by the grammar: a header that also has a key, a section
+// name holding the comment character, and a key holding "[" (its line reads back as a header
+// as well).
 bool Expected(const SIniEntry& e, SIniEntry& out) {
     if (!e.section.empty() && (!e.key.empty() || e.section.find(L';') != std::wstring::npos))
         return false;
@@ -57,6 +60,31 @@ bool Expected(const SIniEntry& e, SIniEntry& out) {
 
 void Check(bool condition) {
     if (!condition) std::abort();
+}
+
+struct Names {
+    std::vector<std::wstring> sections{L"Server"}, keys{L"ServerIP"};
+    bool AllDecoded() const {
+        for (const auto* list : {&sections, &keys}) {
+            for (const std::wstring& name : *list) {
+                if (name.find(L'\xFFFD') != std::wstring::npos) return false;
+            }
+        }
+        return true;
+    }
+};
+
+// Lookups and additions with names taken from the document itself, and fixed ones.
+void Edit(CIniDocument& doc, const Names& names, bool create) {
+    for (const std::wstring& section : names.sections) {
+        for (const std::wstring& key : names.keys) {
+            doc.GetString(section.c_str(), key.c_str(), L"dflt", L" c", create);
+            Check(doc.GetInt(section.c_str(), key.c_str(), 7, nullptr, 0) ==
+                  doc.GetInt(section.c_str(), key.c_str(), 7, nullptr, 0));
+        }
+    }
+    doc.SetString(names.sections.back().c_str(), L"Added", L"value", L"note");
+    doc.SetString(L"New", names.keys.back().c_str(), L"1", nullptr);
 }
 
 }  // namespace
@@ -72,47 +100,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     CIniDocument doc;
     Check(doc.Load(WidePath("in.ini").c_str(), nullptr) == 1);
-    // Look up and add names taken from the document itself, and fixed ones.
-    std::vector<std::wstring> sections{L"Server"}, keys{L"ServerIP"};
+    Names names;
     for (const SIniEntry& e : doc.Entries()) {
-        if (!e.section.empty() && sections.size() < 4) sections.emplace_back(e.section);
-        if (!e.key.empty() && keys.size() < 4) keys.emplace_back(e.key);
+        if (!e.section.empty() && names.sections.size() < 4) names.sections.push_back(e.section);
+        if (!e.key.empty() && names.keys.size() < 4) names.keys.push_back(e.key);
     }
-    for (const std::wstring& section : sections) {
-        for (const std::wstring& key : keys) {
-            std::wstring value =
-                doc.GetString(section.c_str(), key.c_str(), L"dflt", L" c", mode & 4);
-            Check(doc.GetInt(section.c_str(), key.c_str(), 7, nullptr, 0) ==
-                  doc.GetInt(section.c_str(), key.c_str(), 7, nullptr, 0));
-            (void)value;
-        }
-    }
-    doc.SetString(sections.back().c_str(), L"Added", L"value", L"note");
-    doc.SetString(L"New", keys.back().c_str(), L"1", nullptr);
-
+    Edit(doc, names, mode & 4);
     Check(doc.Save(0, WidePath("out.ini").c_str()) == 1);
+
     CIniDocument reloaded;
     Check(reloaded.Load(WidePath("out.ini").c_str(), nullptr) == 1);
     Check(reloaded.IsUnicode() == doc.IsUnicode());
-    std::vector<SIniEntry> before = Entries(doc), after = Entries(reloaded);
+    std::vector<SIniEntry> before = doc.Entries(), after = reloaded.Entries();
     Check(before.size() == after.size());
-    if (doc.IsUnicode()) {
-        // UTF-16 carries every character, so every line the written form can express survives.
-        for (std::size_t i = 0; i < before.size(); ++i) {
-            SIniEntry expected;
-            if (Expected(before[i], expected)) Check(after[i] == expected);
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        SIniEntry expected;
+        if (before[i].used == 0) {
+            Check(after[i] == before[i]);  // written as it was read
+        } else if (doc.IsUnicode() && Expected(before[i], expected)) {
+            // UTF-16 carries every character, so every line the written form can express survives.
+            Check(after[i] == expected);
         }
     }
-    // Once written, a document reads back to itself (the ANSI code pages included).
-    reloaded.SetString(L"New", L"k", L"1", nullptr);
-    Check(reloaded.Save(0, WidePath("again.ini").c_str()) == 1);
-    CIniDocument third;
-    Check(third.Load(WidePath("again.ini").c_str(), nullptr) == 1);
-    std::vector<SIniEntry> once = Entries(reloaded), twice = Entries(third);
-    Check(once.size() == twice.size());
-    for (std::size_t i = 0; i < once.size(); ++i) {
-        SIniEntry expected;
-        if (Expected(once[i], expected)) Check(twice[i] == expected);
+
+    // The same steps again change nothing more: a save is idempotent. Names that did not decode
+    // cannot be written in an ANSI code page, so they are looked up afresh there.
+    if (doc.IsUnicode() || names.AllDecoded()) {
+        Edit(reloaded, names, mode & 4);
+        Check(reloaded.Save(0, WidePath("again.ini").c_str()) == 1);
+        Check(Bytes("again.ini") == Bytes("out.ini"));
     }
     return 0;
 }

@@ -1,9 +1,10 @@
 #pragma once
-// The character rules of INI documents: what counts as white space, how names compare, and how
-// a value reads as a whole number. Internal to the INI code.
+// The character rules of INI documents: what counts as white space, how names compare and hash,
+// and how a value reads as a whole number. Internal to the INI code.
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace corvane::ini {
 
@@ -20,6 +21,19 @@ std::wstring_view Trim(std::wstring_view text);
 bool NamesEqual(std::wstring_view a, std::wstring_view b);
 // The form of a name that NamesEqual treats as the same for all spellings.
 std::wstring FoldName(std::wstring_view name);
+
+// A hash that is the same for every spelling NamesEqual treats as one, whether the name is
+// given as wide text or as ASCII bytes (which stand for the same characters).
+template <typename Char>
+std::uint32_t HashName(std::basic_string_view<Char> name) {
+    std::uint32_t hash = 2166136261u;
+    for (Char unit : name) {
+        auto c = static_cast<std::uint32_t>(static_cast<std::make_unsigned_t<Char>>(unit));
+        if (c >= 'A' && c <= 'Z') c += 32;
+        hash = (hash ^ c) * 16777619u;
+    }
+    return hash;
+}
 
 // Reads a decimal number: leading white space, an optional sign, then decimal digits (ASCII and
 // the decimal digits of the listed scripts, full-width ones included) up to the first other

@@ -24,7 +24,7 @@ TEST_F(IniAccess, ClientConfigSequenceBuildsAnEmptyDocument) {
     EXPECT_EQ(m_doc.GetInt(L"Server", L"ServerPort", 0, nullptr, 1), 0);
     EXPECT_EQ(Lines(), "||||1\nServer||||1\n|ServerIP|127.0.0.1||1\n|ServerPort|0||1\n");
     EXPECT_EQ(m_doc.IsModified(), 1);
-    EXPECT_EQ(m_doc.CurrentSection(), std::next(m_doc.Entries().begin()));
+    EXPECT_EQ(m_doc.CurrentSection(), PositionOf(m_doc, 1));
 }
 
 TEST_F(IniAccess, GetStringFindsStoredValuesWithoutAddingAnything) {
@@ -48,7 +48,7 @@ TEST_F(IniAccess, DuplicateSectionsAreSearchedFromTheCurrentOne) {
     EXPECT_EQ(m_doc.GetString(L"A", L"k", L"", nullptr, 0), L"2");
     EXPECT_EQ(m_doc.GetString(L"A", L"k", L"", nullptr, 0), L"2");
     // The second pass wraps to the start: from the second [A], B is found before the end.
-    EXPECT_EQ(m_doc.FindSection(L"b"), std::next(m_doc.Entries().begin(), 2));
+    EXPECT_EQ(m_doc.FindSection(L"b"), PositionOf(m_doc, 2));
     EXPECT_EQ(m_doc.FindSection(L"C"), m_doc.End());
     EXPECT_EQ(m_doc.FindSection(L""), m_doc.End());
 }
@@ -62,13 +62,37 @@ TEST_F(IniAccess, ManySectionsAreSearchedFromTheCurrentOneToo) {
     EXPECT_EQ(m_doc.GetString(L"A", L"k", L"", nullptr, 0), L"1");
     EXPECT_EQ(m_doc.GetString(L"B", L"none", L"", nullptr, 0), L"");
     EXPECT_EQ(m_doc.GetString(L"a", L"K", L"", nullptr, 0), L"2");
-    EXPECT_EQ(m_doc.FindSection(L"b"), std::next(m_doc.Entries().begin(), 72));
-    EXPECT_EQ(m_doc.FindSection(L"f3"), std::next(m_doc.Entries().begin(), 3));
+    EXPECT_EQ(m_doc.FindSection(L"b"), PositionOf(m_doc, 72));
+    EXPECT_EQ(m_doc.FindSection(L"f3"), PositionOf(m_doc, 3));
 
     m_doc.SetString(L"New", L"x", L"5", nullptr);
     ASSERT_NE(m_doc.FindSection(L"NEW"), m_doc.End());
     EXPECT_EQ(m_doc.GetString(L"F0", L"none", L"d", nullptr, 0), L"d");
     EXPECT_EQ(m_doc.GetString(L"new", L"X", L"", nullptr, 0), L"5");
+}
+
+// Past 64 keys a section's keys are looked up through an index of key hashes, built by the first
+// lookup that walks that far; it must answer as the walk does: the first of duplicate keys, keys
+// added later, names that share a hash (key583084 and key1092000 do), and the block's end.
+TEST_F(IniAccess, ManyKeysAreFoundAsInAShortSection) {
+    std::string file = "[Big]\r\nkey583084=a\r\n";
+    for (int i = 0; i < 100; ++i)
+        file += "k" + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
+    file += "key1092000=b\r\nK7=duplicate\r\n\r\n[Next]\r\nafter=1\r\n";
+    Load(file);
+    EXPECT_EQ(m_doc.GetString(L"Big", L"k99", L"", nullptr, 0), L"99");  // walks, then indexes
+    EXPECT_EQ(m_doc.GetString(L"Big", L"k7", L"", nullptr, 0), L"7");
+    EXPECT_EQ(m_doc.GetString(L"BIG", L"K42", L"", nullptr, 0), L"42");
+    EXPECT_EQ(m_doc.GetString(L"Big", L"key583084", L"", nullptr, 0), L"a");
+    EXPECT_EQ(m_doc.GetString(L"Big", L"key1092000", L"", nullptr, 0), L"b");
+    EXPECT_EQ(m_doc.GetString(L"Big", L"after", L"none", nullptr, 0), L"none");
+    EXPECT_EQ(m_doc.GetString(L"Big", L"added", L"x", nullptr, 1), L"x");
+    EXPECT_EQ(m_doc.GetString(L"Big", L"ADDED", L"", nullptr, 0), L"x");
+    m_doc.SetString(L"Big", L"k5", L"five", nullptr);
+    EXPECT_EQ(m_doc.GetString(L"Big", L"k5", L"", nullptr, 0), L"five");
+    std::vector<SIniEntry> lines = EntriesOf(m_doc);
+    EXPECT_EQ(lines[104].key, L"added");  // after the last key of the run, before the blank line
+    EXPECT_EQ(lines[7].value, L"five");
 }
 
 TEST_F(IniAccess, KeysUnderALaterHeaderOfTheSameNameAreNotFound) {

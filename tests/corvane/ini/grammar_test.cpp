@@ -1,6 +1,8 @@
 #include <corvane/ini/internal/ini_grammar.h>
 #include <corvane/ini/internal/ini_text.h>
 
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 #include "ini_test_support.h"
@@ -37,6 +39,17 @@ TEST(IniGrammar, SplitsLinesIntoFields) {
     };
     for (const GrammarCase& c : cases) {
         EXPECT_EQ(Describe({ParseLine(c.line, L';')}), Describe({c.expected})) << Utf8(c.line);
+        // ASCII lines are split as bytes when a file is read: the same fields must come out.
+        std::wstring_view wide = c.line;
+        if (wide.find_first_of(L"\x3000\xA0") != std::wstring_view::npos) continue;
+        std::string ascii(wide.begin(), wide.end());
+        corvane::ini::LineFields w = corvane::ini::SplitLine(wide, L';');
+        corvane::ini::LineFields a = corvane::ini::SplitLine(std::string_view(ascii), ';');
+        EXPECT_EQ(std::tie(a.sectionBegin, a.sectionEnd, a.keyBegin, a.keyEnd, a.valueBegin,
+                           a.valueEnd, a.hasCommentChar, a.commentBegin),
+                  std::tie(w.sectionBegin, w.sectionEnd, w.keyBegin, w.keyEnd, w.valueBegin,
+                           w.valueEnd, w.hasCommentChar, w.commentBegin))
+            << ascii;
     }
 }
 
@@ -79,6 +92,8 @@ TEST(IniText, ParseIntReadsDigitsOfEveryListedScript) {
 
 TEST(IniText, NamesCompareWithoutAsciiCase) {
     EXPECT_TRUE(corvane::ini::NamesEqual(L"ServerIP", L"serverip"));
+    EXPECT_EQ(corvane::ini::HashName(std::wstring_view(L"ServerIP")),
+              corvane::ini::HashName(std::string_view("serverip")));
     EXPECT_FALSE(
         corvane::ini::NamesEqual(L"\xC9", L"\xE9"));  // non-ASCII letters must be identical
     EXPECT_FALSE(corvane::ini::NamesEqual(L"a", L"ab"));

@@ -14,7 +14,14 @@ inline std::string Utf8(std::wstring_view text) {
 }
 
 inline std::vector<SIniEntry> EntriesOf(const CIniDocument& doc) {
-    return std::vector<SIniEntry>(doc.Entries().begin(), doc.Entries().end());
+    return doc.Entries();
+}
+
+// The position of the `index`-th line of `doc`.
+inline CIniDocument::Position PositionOf(const CIniDocument& doc, std::size_t index) {
+    CIniDocument::Position p = doc.FirstEntry();
+    while (index-- > 0) p = doc.NextEntry(p);
+    return p;
 }
 
 // Entries as "section|key|value|comment|used" lines, for readable comparisons.

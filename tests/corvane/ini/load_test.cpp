@@ -48,7 +48,8 @@ TEST_F(IniLoad, EveryLineEndEndsOneLine) {
         {"CR CR LF", "a=1\r\r\nb=2", "|a|1||0\n||||0\n|b|2||0\n"},
         {"LF CR", "a=1\n\rb=2", "|a|1||0\n||||0\n|b|2||0\n"},
         {"zero units dropped", std::string("k\0=v\0\0\r\n", 8), "|k|v||0\n"},
-        {"only zeros", std::string("\0\0", 2), ""},
+        // Nothing of the text, yet bytes of the file: a blank line, so that a save keeps them.
+        {"only zeros", std::string("\0\0", 2), "||||0\n"},
         {"comment only", "; a word\r\n", "||| a word|0\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(LoadBytes(c.bytes), c.lines) << c.name;
@@ -155,14 +156,14 @@ TEST_F(IniLoad, MissingFileOrNullPath) {
     CIniDocument doc;
     std::wstring missing = dir.Wide("missing.ini");
     EXPECT_EQ(doc.Load(missing.c_str(), L"/mirror.ini"), 0);
-    EXPECT_TRUE(doc.Entries().empty());
+    EXPECT_EQ(doc.EntryCount(), 0u);
     EXPECT_EQ(doc.FilePath(), missing);
     EXPECT_EQ(doc.MirrorPath(), L"/mirror.ini");
 
     WriteBytes(dir / "f.ini", "k=v");
     ASSERT_EQ(doc.Load(dir.Wide("f.ini").c_str(), nullptr), 1);
     EXPECT_EQ(doc.Load(nullptr, nullptr), 0);
-    EXPECT_TRUE(doc.Entries().empty());
+    EXPECT_EQ(doc.EntryCount(), 0u);
     EXPECT_EQ(doc.FilePath(), dir.Wide("f.ini"));
     EXPECT_EQ(doc.MirrorPath(), L"");
 }
@@ -177,7 +178,7 @@ TEST_F(IniLoad, ReloadReplacesContentAndEncoding) {
     ASSERT_EQ(doc.Load(dir.Wide("a.ini").c_str(), nullptr), 1);
     EXPECT_EQ(doc.IsUnicode(), 0);
     EXPECT_EQ(Describe(EntriesOf(doc)), "|c|3||0\n");
-    EXPECT_EQ(doc.CurrentSection(), doc.Entries().begin());
+    EXPECT_EQ(doc.CurrentSection(), doc.FirstEntry());
 }
 
 TEST_F(IniLoad, SetFilePathsLearnsTheEncodingAndKeepsItForAMissingFile) {

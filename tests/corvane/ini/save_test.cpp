@@ -44,13 +44,128 @@ TEST_F(IniSave, CommentsOfHeadersAndKeysLineUp) {
     }
 }
 
-TEST_F(IniSave, WritesTheFixedLayout) {
+TEST_F(IniSave, OnlyAChangedLineTakesTheFixedLayout) {
     Load("[Server] ;net\r\n  ServerPort = 0 ;port\r\n;   free text\r\n\r\nword\r\n=v\r\n");
-    m_doc.SetString(L"Server", L"ServerPort", L"0", nullptr);
+    m_doc.SetString(L"Server", L"serverport", L"0", nullptr);
     ASSERT_EQ(m_doc.Save(0, nullptr), 1);
+    EXPECT_EQ(
+        Saved(),
+        "[Server] ;net\r\nserverport=0\t\t\t\t\t  ;port\r\n;   free text\r\n\r\nword\r\n=v\r\n");
+}
+
+// Load, change a value, save, twice: the first save keeps every line it did not change byte for
+// byte, and the second gives the same bytes, for lines of every shape the grammar takes.
+TEST_F(IniSave, SavesAreIdempotentForEveryKindOfLine) {
+    const std::string lines[] = {
+        "Name[de]=x",  // a header and a key at once
+        "[s]=v",
+        "Icon[en_GB]=a;b",
+        "k=[x]",
+        "[a;b]",
+        "=v",
+        "word",
+        "# a note",
+        "[abc",
+        "]x[y",
+        "  [Net]  ;c",
+        "  k = v ; c",
+        "k=v;",
+        "a=b=c",
+        "\t",
+        std::string("k\0=v", 5),
+        "key: value",  // another dialect's key line
+        "x\xFF\xFE\x81 not text",
+    };
+    for (const std::string& line : lines) {
+        for (const char* end : {"\r\n", "\n", "\r"}) {
+            SCOPED_TRACE(::testing::Message() << '"' << line << "\" ending " << (int)end[0]);
+            const std::string before = line + end + "[Z]" + end + "z=1" + end;
+            Load(before);
+            m_doc.SetString(L"Z", L"z", L"2", nullptr);
+            ASSERT_EQ(m_doc.Save(0, nullptr), 1);
+            const std::string first = Saved();
+            EXPECT_EQ(first, line + end + "[Z]" + end + "z=2" + end);
+
+            ASSERT_EQ(m_doc.Load(m_dir.Wide("f.ini").c_str(), nullptr), 1);
+            m_doc.SetString(L"Z", L"z", L"2", nullptr);
+            ASSERT_EQ(m_doc.Save(0, nullptr), 1);
+            EXPECT_EQ(Saved(), first);
+        }
+    }
+}
+
+// Lines the grammar does not recognise read as blank lines, as before, and come back as they were.
+TEST_F(IniSave, UnrecognisedLinesAreWrittenBackAsTheyWere) {
+    const std::string file =
+        "; Wine-style setup file\r\n[Version]\r\nSignature=\"$Chicago$\"\r\n"
+        "This text explains the section\r\n  and goes on here\r\n# hash comment\r\n"
+        "[Strings]\r\nmsg: a colon value\r\n";
+    Load(file);
+    std::vector<SIniEntry> read = EntriesOf(m_doc);
+    EXPECT_EQ(read[3], SIniEntry{});
+    EXPECT_EQ(m_doc.GetString(L"Strings", L"msg", L"none", nullptr, 1), L"none");
+    ASSERT_EQ(m_doc.Save(0, nullptr), 1);
+    // The new key goes where keys go: after the (empty) run of keys under the header.
     EXPECT_EQ(Saved(),
-              "[Server]\t\t\t\t\t  ;net\r\nServerPort=0\t\t\t\t\t  ;port\r\n;   free "
-              "text\r\n\r\n\r\n\r\n");
+              "; Wine-style setup file\r\n[Version]\r\nSignature=\"$Chicago$\"\r\n"
+              "This text explains the section\r\n  and goes on here\r\n# hash comment\r\n"
+              "[Strings]\r\nmsg=none\r\nmsg: a colon value\r\n");
+}
+
+// An LF-only file (a .desktop file) gets LF lines; a last line without a line end keeps lacking
+// one unless a line is written after it.
+TEST_F(IniSave, NewLinesFollowTheFilesLineEnds) {
+    struct Case {
+        const char* name;
+        std::string file;
+        const wchar_t *section, *key;
+        std::string saved;
+    } cases[] = {
+        {"LF file", "[Desktop Entry]\nName=App\nName[de]=Anwendung\n# c\n", L"Desktop Entry",
+         L"Exec", "[Desktop Entry]\nName=App\nExec=1\nName[de]=Anwendung\n# c\n"},
+        {"LF file, new section", "a=1\n", L"S", L"k", "a=1\n\n[S]\nk=1\n"},
+        {"no line end, changed", "[S]\r\nk=0", L"S", L"k", "[S]\r\nk=1"},
+        {"no line end, followed", "[S]\r\nk=0", L"S", L"n", "[S]\r\nk=0\r\nn=1\r\n"},
+        {"no line end at all", "k=0", L"T", L"n", "k=0\r\n\r\n[T]\r\nn=1\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load(c.file);
+        m_doc.SetString(c.section, c.key, L"1", nullptr);
+        ASSERT_EQ(m_doc.Save(0, nullptr), 1);
+        EXPECT_EQ(Saved(), c.saved);
+    }
+}
+
+// Text that does not decode in the thread's code page (a GBK file read as UTF-8) is never
+// written back as replacement characters: unchanged lines keep their bytes, and a changed line
+// keeps the bytes of its comment and of a key that did not decode.
+TEST_F(IniSave, BytesThatDoNotDecodeAreKept) {
+    ScopedThreadLocale processLocale(LOCALE_USER_DEFAULT);
+    ScopedEnvironment utf8("CORVANE_ANSI_CODE_PAGE", "65001");
+    const std::string name = "\xB7\xFE\xCE\xF1";  // GBK for 服务
+    Load("[" + name + "]\r\nPort=1 ;" + name + "\r\n" + name + " = 2\r\n");
+    const std::wstring section = EntriesOf(m_doc)[0].section;
+    const std::wstring key = EntriesOf(m_doc)[2].key;
+    ASSERT_NE(section.find(L'\xFFFD'), std::wstring::npos);
+    m_doc.SetString(section.c_str(), L"Port", L"8080", nullptr);
+    m_doc.SetString(section.c_str(), key.c_str(), L"3", nullptr);
+    m_doc.SetString(section.c_str(), L"New", L"\x540D", nullptr);
+    ASSERT_EQ(m_doc.Save(0, nullptr), 1);
+    EXPECT_EQ(Saved(), "[" + name + "]\r\nPort=8080\t\t\t\t\t  ;" + name + "\r\n" + name +
+                           "=3\r\nNew=\xE5\x90\x8D\r\n");
+}
+
+TEST_F(IniSave, PathsSetToAFileOfTheOtherEncodingConvertEveryLine) {
+    Load("[S]\r\nk = v ;c");
+    WriteBytes(m_dir / "u.ini", "\xFF\xFE");
+    ASSERT_EQ(m_doc.SetFilePaths(m_dir.Wide("u.ini").c_str(), nullptr), 1);
+    ASSERT_EQ(m_doc.IsUnicode(), 1);
+    m_doc.SetString(L"S", L"n", L"1", nullptr);
+    ASSERT_EQ(m_doc.Save(0, nullptr), 1);
+    std::string expected = "\xFF\xFE"s;
+    for (char c : "[S]\r\nk = v ;c\r\nn=1\r\n"s) expected += std::string{c, '\0'};
+    EXPECT_EQ(ReadBytes(m_dir / "u.ini"), expected);
 }
 
 TEST_F(IniSave, AnUnchangedDocumentIsNotWritten) {
@@ -197,18 +312,23 @@ TEST_F(IniSave, TheMirrorFollowsOwnFileSaves) {
     }
 }
 
+// A user's file with notes the grammar does not know ("#" lines, prose): one changed value, and
+// every other byte stays.
 TEST_F(IniSave, ARealFileRoundTripsToItsGoldenForm) {
     std::filesystem::path data = CORVANE_INI_TEST_DATA;
     std::filesystem::copy_file(data / "client.ini", m_dir / "f.ini");
     ASSERT_EQ(m_doc.Load(m_dir.Wide("f.ini").c_str(), nullptr), 1);
     std::vector<SIniEntry> loaded = EntriesOf(m_doc);
-    m_doc.SetString(L"Server", L"ServerPort", L"7000", nullptr);  // the value it already has
+    m_doc.SetString(L"Server", L"ServerIP", L"10.0.0.7", nullptr);
     ASSERT_EQ(m_doc.Save(0, nullptr), 1);
     EXPECT_EQ(Saved(), ReadBytes(data / "client.expected.ini"));
 
     CIniDocument again;
     ASSERT_EQ(again.Load(m_dir.Wide("f.ini").c_str(), nullptr), 1);
-    for (SIniEntry& e : loaded) e.used = 0;
+    for (SIniEntry& e : loaded) {
+        e.used = 0;
+        if (e.key == L"ServerIP") e.value = L"10.0.0.7";
+    }
     EXPECT_EQ(Describe(EntriesOf(again)), Describe(loaded));
 }
 
