@@ -3,8 +3,13 @@
 // file beside `path` (beside the file a symbolic link at `path` leads to) and answers a handle
 // for WriteFile. CommitReplacementFile flushes it to disk, gives it the old file's mode and
 // renames it over the old file in one step; CloseHandle without a commit discards it. Until the
-// commit succeeds, the old file stays whole, also when the process dies in between (a leftover
-// temporary file is then all there is to clean up).
+// commit succeeds, the old file stays whole, also when the process dies in between.
+//
+// The temporary file has no name while it is written (O_TMPFILE), so that a process killed
+// meanwhile leaves nothing behind; it is linked under a name beside the target only for the
+// rename. Where the file system has no unnamed files, it is named from the start. Named
+// temporary files that a dead process of this user and host left beside the same target are
+// removed by the next CreateReplacementFileW for it.
 #include <platform/base/export.h>
 #include <platform/base/types.h>
 
