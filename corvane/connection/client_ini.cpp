@@ -3,6 +3,7 @@
 
 #include <corvane/ini/CIniDocument.h>
 #include <corvane/ini/ini_paths.h>
+#include <corvane/ini/internal/ini_path_fold.h>
 
 #include <corvane/connection/internal/address_field.h>
 
@@ -28,8 +29,10 @@ void CCorvane::LoadClientIni(const wchar_t* path) {
     try {
         CIniDocument doc;
         // A file that is there but cannot be read must not be replaced by the defaults; only a
-        // missing file is created with them.
-        if (!doc.Load(path, nullptr) && corvane::ini::PathExists(path)) return;
+        // missing file is created with them. The document opens the path in this folded form.
+        if (!doc.Load(path, nullptr) &&
+            corvane::ini::PathExists(corvane::ini::FoldedPath(path).c_str()))
+            return;
         SetAddress(m_Config, doc.GetString(kSection, L"ServerIP", kDefaultAddress, nullptr, 1));
         m_Config.nServerPort = doc.GetInt(kSection, L"ServerPort", 0, nullptr, 1);
         doc.Save(0, nullptr);  // writes only when a default was added

@@ -4,6 +4,7 @@
 #include <corvane/ini/internal/ini_file_io.h>
 #include <corvane/ini/internal/ini_lines.h>
 #include <corvane/ini/internal/ini_names.h>
+#include <corvane/ini/internal/ini_path_fold.h>
 #include <platform/kernel/file.h>
 
 namespace {
@@ -49,7 +50,8 @@ int CIniDocument::SetFilePaths(const wchar_t* path, const wchar_t* mirrorPath) {
     if (path == nullptr) return 0;
     m_path = path;
     m_mirrorPath = mirrorPath ? mirrorPath : L"";
-    HANDLE file = CreateFileW(m_path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    std::wstring folded = corvane::ini::FoldedPath(m_path.c_str());
+    HANDLE file = CreateFileW(folded.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
         unsigned char mark[2] = {0, 0};
@@ -70,7 +72,8 @@ int CIniDocument::Load(const wchar_t* path, const wchar_t* mirrorPath) {
     // which saves opening the file twice.
     m_path = path;
     m_mirrorPath = mirrorPath ? mirrorPath : L"";
-    HANDLE file = CreateFileW(m_path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    std::wstring folded = corvane::ini::FoldedPath(m_path.c_str());
+    HANDLE file = CreateFileW(folded.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return 0;
     m_file = file;

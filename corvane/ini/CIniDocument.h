@@ -47,7 +47,8 @@ public:
     // as a copy, or null). 1 when the file was opened and read to its end (also when empty or
     // when a read failed part-way: the lines before it are kept), 0 when it could not be opened
     // or `path` is null; the document is then empty but keeps the paths, so that a later Save
-    // creates the file.
+    // creates the file. "." and ".." in the path are folded by its text before it is opened, as
+    // Save does, so that both find the same file.
     int Load(const wchar_t* path, const wchar_t* mirrorPath);
     // Stores the paths and learns the encoding from the file's first two bytes (FF FE: UTF-16);
     // 0 and nothing changed when `path` is null.

@@ -1,5 +1,7 @@
 #include <corvane/ini/ini_paths.h>
 
+#include <corvane/ini/internal/ini_path_fold.h>
+
 #include <cwchar>
 #include <vector>
 
@@ -90,6 +92,17 @@ int CompareFileSizes(const wchar_t* first, const wchar_t* second) {
     long long b = sizeOf(second);
     if (a < 0 || b < 0) return -1;
     return a == b ? 1 : 0;
+}
+
+std::wstring FoldedPath(const wchar_t* path) {
+    if (path == nullptr || *path == L'\0') return {};
+    DWORD needed = GetFullPathNameW(path, 0, nullptr, nullptr);
+    if (needed == 0) return path;
+    std::wstring full(needed, L'\0');
+    DWORD length = GetFullPathNameW(path, needed, full.data(), nullptr);
+    if (length == 0 || length >= needed) return path;
+    full.resize(length);
+    return full;
 }
 
 }  // namespace corvane::ini

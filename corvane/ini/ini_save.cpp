@@ -7,6 +7,7 @@
 #include <corvane/ini/internal/ini_codec.h>
 #include <corvane/ini/internal/ini_file_io.h>
 #include <corvane/ini/internal/ini_lines.h>
+#include <corvane/ini/internal/ini_path_fold.h>
 #include <platform/base/utf16.h>
 #include <platform/kernel/file.h>
 #include <platform/kernel/replace_file.h>
@@ -217,7 +218,8 @@ int CIniDocument::Save(int usedOnly, const wchar_t* path) {
     if (!m_modified) return 1;
     if (m_lines->Empty()) return 0;
     bool ownFile = path == nullptr || *path == L'\0';
-    std::wstring target = ownFile ? m_path : std::wstring(path);
+    // One form of the path for the directories made and the file written.
+    std::wstring target = corvane::ini::FoldedPath(ownFile ? m_path.c_str() : path);
     if (target.empty()) return 0;
 
     bool mirrorDiffered = false;

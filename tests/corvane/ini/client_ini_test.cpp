@@ -84,4 +84,16 @@ TEST_F(ClientIni, AnAddressLongerThanTheRecordHoldsIsNotCut) {
     EXPECT_EQ(Load("c.ini"), std::wstring(fits.begin(), fits.end()));
 }
 
+// ".." after a directory that does not exist yet: the directories made and the file written
+// are the ones the path names, and the next load reads that file.
+TEST_F(ClientIni, APathThroughMissingDirectoriesIsResolvedOnce) {
+    EXPECT_EQ(Load("nd/x/../c.ini"), L"127.0.0.1");
+    EXPECT_EQ(ReadBytes(m_dir / "nd/c.ini"),
+              "\r\n[Server]\r\nServerIP=127.0.0.1\r\nServerPort=0\r\n");
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "nd/x"));
+    WriteBytes(m_dir / "nd/c.ini", "[Server]\r\nServerIP=10.9.8.7\r\nServerPort=9\r\n");
+    EXPECT_EQ(Load("nd/x/../c.ini"), L"10.9.8.7");
+    EXPECT_EQ(Port(), 9);
+}
+
 }  // namespace
