@@ -115,7 +115,9 @@ public:
     void SendUdpData(const void* data, DWORD length);
 
     // Reads the server's address and port from the INI file at `path` into the configuration,
-    // writing missing keys back with their defaults ("127.0.0.1", 0).
+    // writing missing keys back with their defaults ("127.0.0.1", 0). A value whose bytes the
+    // ANSI code page cannot decode is reported once, "配置文件中的 %s 无法读取" (103) with the
+    // key's name; the file keeps those bytes.
     void LoadClientIni(const wchar_t* path);
     // The object's own configuration record, valid as long as the object lives.
     const SClientConfig* GetClientConfig() const;

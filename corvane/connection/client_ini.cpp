@@ -26,6 +26,7 @@ void CCorvane::LoadClientIni(const wchar_t* path) {
     SetAddress(m_Config, kDefaultAddress);
     m_Config.nServerPort = 0;
     if (path == nullptr) return;
+    const wchar_t* unreadable = nullptr;
     try {
         CIniDocument doc;
         // A file that is there but cannot be read must not be replaced by the defaults; only a
@@ -34,11 +35,19 @@ void CCorvane::LoadClientIni(const wchar_t* path) {
             corvane::ini::PathExists(corvane::ini::FoldedPath(path).c_str()))
             return;
         SetAddress(m_Config, doc.GetString(kSection, L"ServerIP", kDefaultAddress, nullptr, 1));
+        if (!doc.LastValueDecoded()) unreadable = L"ServerIP";
         m_Config.nServerPort = doc.GetInt(kSection, L"ServerPort", 0, nullptr, 1);
-        doc.Save(0, nullptr);  // writes only when a default was added
+        if (!doc.LastValueDecoded() && unreadable == nullptr) unreadable = L"ServerPort";
+        // Writes only when a default was added; the file's other lines keep their bytes, the
+        // ones that did not decode included.
+        doc.Save(0, nullptr);
     } catch (...) {
         // A code page that cannot be converted (or no memory): the defaults, the file untouched.
         SetAddress(m_Config, kDefaultAddress);
         m_Config.nServerPort = 0;
+        return;
     }
+    // Said once, however many values: most likely the program reads the file in the wrong code
+    // page (CORVANE_ANSI_CODE_PAGE, SetThreadLocale).
+    if (unreadable != nullptr) OnStatusMessage(103, L"配置文件中的 %s 无法读取", unreadable);
 }

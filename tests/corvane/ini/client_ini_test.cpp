@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdarg>
+
 #include <gtest/gtest.h>
 
 #include "ini_test_support.h"
@@ -9,8 +11,18 @@
 namespace {
 
 class QuietCorvane : public CCorvane {
+public:
+    // The status messages as "code format|argument".
+    std::vector<std::wstring> statuses;
+
 protected:
-    void OnStatusMessage(int, const wchar_t*, ...) override {}
+    void OnStatusMessage(int code, const wchar_t* format, ...) override {
+        va_list args;
+        va_start(args, format);
+        const wchar_t* argument = va_arg(args, const wchar_t*);
+        va_end(args);
+        statuses.push_back(std::to_wstring(code) + L" " + format + L"|" + argument);
+    }
     void OnConnectionInit(BOOL) override {}
 };
 
@@ -82,6 +94,33 @@ TEST_F(ClientIni, AnAddressLongerThanTheRecordHoldsIsNotCut) {
     std::string fits(32, 'h');
     WriteBytes(m_dir / "c.ini", "[Server]\r\nServerIP=" + fits + "\r\nServerPort=1\r\n");
     EXPECT_EQ(Load("c.ini"), std::wstring(fits.begin(), fits.end()));
+}
+
+// A GBK file read as UTF-8: the port's full-width digits do not decode, which is said once, and
+// the address written back beside them leaves every byte of the file as it was.
+TEST_F(ClientIni, AValueThatDoesNotDecodeIsReportedAndItsBytesKept) {
+    ScopedThreadLocale processLocale(LOCALE_USER_DEFAULT);
+    const std::string gbk =
+        "; \xD3\xCE\xCF\xB7\xC5\xE4\xD6\xC3\r\n[Server]\r\n"                   // ; 游戏配置
+        "ServerPort=\xA3\xB8\xA3\xB0\xA3\xB8\xA3\xB0 ; \xB6\xCB\xBF\xDA\r\n";  // ８０８０ ; 端口
+    WriteBytes(m_dir / "c.ini", gbk);
+    {
+        ScopedEnvironment utf8("CORVANE_ANSI_CODE_PAGE", "65001");
+        EXPECT_EQ(Load("c.ini"), L"127.0.0.1");
+        EXPECT_EQ(Port(), 0);
+    }
+    EXPECT_EQ(m_client.statuses,
+              std::vector<std::wstring>{L"103 配置文件中的 %s 无法读取|ServerPort"});
+    const std::string saved = ReadBytes(m_dir / "c.ini");
+    EXPECT_EQ(saved, gbk + "ServerIP=127.0.0.1\r\n");
+
+    // In the file's own code page the same file reads whole, and nothing is said.
+    m_client.statuses.clear();
+    ScopedEnvironment chinese("CORVANE_ANSI_CODE_PAGE", "936");
+    EXPECT_EQ(Load("c.ini"), L"127.0.0.1");
+    EXPECT_EQ(Port(), 8080);
+    EXPECT_TRUE(m_client.statuses.empty());
+    EXPECT_EQ(ReadBytes(m_dir / "c.ini"), saved);
 }
 
 // ".." after a directory that does not exist yet: the directories made and the file written
