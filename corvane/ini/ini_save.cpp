@@ -64,17 +64,28 @@ public:
     }
 
     void Write(LineStore::Position p) {
-        // A last line that had no line end gets one when another line follows it.
-        if (m_endMissing) Emit(m_newLine);
+        // A last line that had no line end gets one when another line follows it; the odd last
+        // byte of a UTF-16 file, no part of any character, would then put every later unit out
+        // of step, so it goes (it is still the end of the run being gathered).
+        if (m_endMissing) {
+            if (m_run.size() % m_codec.UnitSize() != 0) m_run.remove_suffix(1);
+            Emit(m_newLine);
+            m_afterCr = m_lines.FileConvention() == LineEnd::kCr;
+        }
         if (m_lines.IsFileLine(p) && !m_transcode) {
-            AppendRun(m_lines.FileText(p));
+            std::string_view text = m_lines.FileText(p);
+            LineEnd end = Separate(m_lines.EndOf(p), text.empty());
+            if (end != m_lines.EndOf(p)) {
+                m_codec.Encode(LineEndText(end), m_bytes);
+                EmitBytes();
+                return;
+            }
+            AppendRun(text);
             AppendRun(m_lines.FileLineEnd(p));
-            m_endMissing = m_lines.EndOf(p) == LineEnd::kNone;
         } else if (m_lines.IsFileLine(p)) {
             // Read in the other encoding (the paths were set to a file of the other kind).
             m_codec.Encode(DecodedText(p), m_bytes);
-            m_endMissing = m_lines.EndOf(p) == LineEnd::kNone;
-            m_codec.Encode(LineEndText(m_lines.EndOf(p)), m_bytes);
+            m_codec.Encode(LineEndText(Separate(m_lines.EndOf(p), m_bytes.empty())), m_bytes);
             EmitBytes();
         } else if (const LineStore::Edit* edit = m_lines.EditOf(p)) {
             WriteEdited(p, *edit);
@@ -119,6 +130,16 @@ private:
         return m_decoded;
     }
 
+    // The line end to write for a line that ends in `end`. An empty line ended by LF right after
+    // a line ended by CR alone would join that CR into one line end (lines dropped by a
+    // used-only save, or added, can bring the two together), so it is ended by CR LF instead.
+    LineEnd Separate(LineEnd end, bool emptyText) {
+        if (end == LineEnd::kLf && emptyText && m_afterCr) end = LineEnd::kCrLf;
+        m_afterCr = end == LineEnd::kCr;
+        m_endMissing = end == LineEnd::kNone;
+        return end;
+    }
+
     // Whether the raw text of a file line can be cut at its ";" or "=" units.
     bool CanSplice() const { return !m_transcode && m_codec.AsciiIsItself(); }
 
@@ -137,6 +158,7 @@ private:
     void WriteEdited(LineStore::Position p, const LineStore::Edit& edit) {
         SIniEntry old = m_lines.Entry(p);
         std::string_view raw = m_lines.FileText(p);
+        raw.remove_suffix(raw.size() % m_codec.UnitSize());  // whole units only
         const bool splice = CanSplice();
         m_text.clear();
         if (edit.fileKey && splice) {
@@ -156,9 +178,7 @@ private:
         }
         m_codec.Encode(m_text, m_bytes);
         if (comment != std::string_view::npos && splice) m_bytes.append(raw.substr(comment));
-        LineEnd end = m_lines.EndOf(p);
-        m_codec.Encode(LineEndText(end), m_bytes);
-        m_endMissing = end == LineEnd::kNone;
+        m_codec.Encode(LineEndText(Separate(m_lines.EndOf(p), false)), m_bytes);
         EmitBytes();
     }
 
@@ -173,8 +193,7 @@ private:
             m_text.append(entry.comment);
         }
         m_codec.Encode(m_text, m_bytes);
-        m_bytes.append(m_newLine);
-        m_endMissing = false;
+        m_codec.Encode(LineEndText(Separate(m_lines.FileConvention(), m_text.empty())), m_bytes);
         EmitBytes();
     }
 
@@ -185,7 +204,8 @@ private:
     const wchar_t m_commentChar;
     std::string m_newLine;
     std::string_view m_run;
-    bool m_endMissing = false;
+    bool m_endMissing = false;  // the last line written had no line end
+    bool m_afterCr = false;     // the last line written ended in CR alone
     std::wstring m_text;
     std::wstring m_decoded;
     std::string m_bytes;

@@ -127,6 +127,8 @@ TEST_F(IniSave, NewLinesFollowTheFilesLineEnds) {
         {"no line end, changed", "[S]\r\nk=0", L"S", L"k", "[S]\r\nk=1"},
         {"no line end, followed", "[S]\r\nk=0", L"S", L"n", "[S]\r\nk=0\r\nn=1\r\n"},
         {"no line end at all", "k=0", L"T", L"n", "k=0\r\n\r\n[T]\r\nn=1\r\n"},
+        // The added blank line must not join the CR before it into one CR LF.
+        {"LF file ending in CR", "a=1\nb=2\r", L"S", L"k", "a=1\nb=2\r\r\n[S]\nk=1\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
