@@ -6,7 +6,6 @@
 #include <corvane/ini/internal/ini_lines.h>
 #include <corvane/ini/internal/ini_names.h>
 #include <corvane/ini/internal/ini_text.h>
-#include <platform/base/utf16.h>
 
 using corvane::ini::LineStore;
 
@@ -22,8 +21,7 @@ CIniDocument::Position CIniDocument::FindSection(std::wstring_view section) {
     const auto& headers = m_names->Headers();
     const std::uint32_t hash = corvane::ini::HashName(section);
     auto matches = [&](std::size_t order) {
-        return headers[order].hash == hash &&
-               corvane::ini::NamesEqual(m_lines->Entry(headers[order].position).section, section);
+        return headers[order].hash == hash && m_lines->NameIs(headers[order].position, section);
     };
     // First pass: from the current section to the end; second: from the start up to it.
     const std::size_t count = headers.size();
@@ -57,8 +55,7 @@ CIniDocument::Position CIniDocument::FindKeyLine(Position header, std::size_t or
     const std::uint32_t hash = corvane::ini::HashName(key);
     auto matches = [&](Position p) {
         return m_lines->NameHash(p) == hash && m_lines->Has(p, LineStore::kKey) &&
-               !m_lines->Has(p, LineStore::kSection) &&
-               corvane::ini::NamesEqual(m_lines->Entry(p).key, key);
+               !m_lines->Has(p, LineStore::kSection) && m_lines->NameIs(p, key);
     };
     if (const corvane::ini::NameIndex::KeyMap* keys = m_names->KeysOf(order)) {
         auto found = keys->find(hash);
@@ -90,10 +87,8 @@ int CIniDocument::FindKey(std::wstring& value, std::wstring_view section, std::w
     Position hit = FindKeyLine(header, m_currentOrder, key);
     if (hit == kNoPosition) return 0;
     bool clean = true;
-    SIniEntry entry = m_lines->Entry(hit, &clean);
-    if (!clean && entry.value.find(platform::kReplacementChar) != std::wstring::npos)
-        m_lastValueDecoded = 0;
-    value = std::move(entry.value);
+    value = m_lines->Value(hit, clean);
+    m_lastValueDecoded = clean ? 1 : 0;
     m_lines->MarkUsed(hit);
     return 1;
 }

@@ -11,12 +11,12 @@ namespace {
 
 // Byte classes for reading ANSI lines: the bytes that end a line or are dropped, and those
 // beyond ASCII, which need the code page.
-enum : std::uint8_t { kPlain, kBreak, kZero, kHigh };
+enum ByteClass : std::uint8_t { kTextByte, kBreakByte, kZeroByte, kHighByte };
 constexpr auto kByteClass = [] {
-    std::array<std::uint8_t, 256> classes{};
-    classes[0x0A] = classes[0x0D] = kBreak;
-    classes[0x00] = kZero;
-    for (int b = 0x80; b < 0x100; ++b) classes[b] = kHigh;
+    std::array<ByteClass, 256> classes{};
+    classes[0x0A] = classes[0x0D] = kBreakByte;
+    classes[0x00] = kZeroByte;
+    for (int b = 0x80; b < 0x100; ++b) classes[b] = kHighByte;
     return classes;
 }();
 
@@ -84,11 +84,15 @@ void LineStore::ReadLines(std::size_t textStart) {
 
     // Counted first, so that the records take their room once: growing them would hold the old
     // and the new array at once, more than the whole document otherwise needs.
+    // Lines end at each LF and at each CR that no LF follows.
     std::size_t breaks = 1;
+    std::uint32_t previous = 0;
     for (std::size_t i = 0; i < units; ++i) {
         std::uint32_t u = unit(i);
-        breaks += (u == 0x0A) + (u == 0x0D);
+        breaks += (u == 0x0A) + (previous == 0x0D && u != 0x0A);
+        previous = u;
     }
+    breaks += previous == 0x0D;
     if (breaks >= kEnd) throw std::bad_alloc();  // more lines than positions
     m_records.reserve(breaks);
 
@@ -100,9 +104,9 @@ void LineStore::ReadLines(std::size_t textStart) {
         for (; i < units; ++i) {
             std::uint32_t u = unit(i);
             if constexpr (kUnit == 1) {
-                std::uint8_t cls = kByteClass[u];
-                if (cls == kPlain) continue;
-                if (cls == kBreak) break;
+                ByteClass cls = kByteClass[u];
+                if (cls == kTextByte) continue;
+                if (cls == kBreakByte) break;
                 plain = false;
             } else {
                 if (u == 0x0A || u == 0x0D) break;
@@ -138,7 +142,7 @@ void LineStore::AddFileLine(std::size_t start, std::string_view text, LineEnd en
     Record record{start, 0, 0, end};
     if (plainAscii && m_codec->AsciiIsItself()) {
         LineFields f = SplitLine(text, static_cast<char>(m_commentChar));
-        record.flags = FlagsOf(f);
+        record.flags = FlagsOf(f) | kPlain;
         record.nameHash = NameHashOf(text, f);
     } else {
         m_decoded.clear();
@@ -187,6 +191,52 @@ SIniEntry LineStore::Entry(Position p, bool* clean) const {
     entry.used = (r.flags & kUsed) ? 1 : 0;
     if (clean) *clean = decoded;
     return entry;
+}
+
+bool LineStore::NameIs(Position p, std::wstring_view name) const {
+    const Record& r = m_records[p];
+    const bool header = (r.flags & kSection) != 0;
+    if (r.flags & kAdded) {
+        const SIniEntry& added = m_added[r.start];
+        return NamesEqual(header ? added.section : added.key, name);
+    }
+    if (!header && (r.flags & kEdited)) {
+        const Edit& edit = m_edits.at(p);
+        if (!edit.fileKey) return NamesEqual(edit.key, name);
+    }
+    auto nameOf = [header](const LineFields& f) {
+        return header ? std::pair(f.sectionBegin, f.sectionEnd) : std::pair(f.keyBegin, f.keyEnd);
+    };
+    std::string_view text = FileText(p);
+    if (r.flags & kPlain) {
+        auto [begin, end] = nameOf(SplitLine(text, static_cast<char>(m_commentChar)));
+        return NamesEqual(text.substr(begin, end - begin), name);
+    }
+    m_decoded.clear();
+    m_codec->Decode(text, m_decoded);
+    std::wstring_view line = m_decoded;
+    auto [begin, end] = nameOf(SplitLine(line, m_commentChar));
+    return NamesEqual(line.substr(begin, end - begin), name);
+}
+
+std::wstring LineStore::Value(Position p, bool& clean) const {
+    const Record& r = m_records[p];
+    clean = true;
+    if (r.flags & kAdded) return m_added[r.start].value;
+    if (r.flags & kEdited) return m_edits.at(p).value;
+    std::string_view text = FileText(p);
+    if (r.flags & kPlain) {
+        LineFields f = SplitLine(text, static_cast<char>(m_commentChar));
+        return std::wstring(text.begin() + f.valueBegin, text.begin() + f.valueEnd);
+    }
+    m_decoded.clear();
+    bool decoded = m_codec->Decode(text, m_decoded);
+    std::wstring_view line = m_decoded;
+    LineFields f = SplitLine(line, m_commentChar);
+    std::wstring value(line.substr(f.valueBegin, f.valueEnd - f.valueBegin));
+    // Only a value that holds what did not decode is unclean, not one beside a bad comment.
+    clean = decoded || value.find(L'\xFFFD') == std::wstring::npos;
+    return value;
 }
 
 LineStore::Position LineStore::Insert(Position previous, SIniEntry fields) {

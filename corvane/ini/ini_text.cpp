@@ -47,10 +47,12 @@ bool NamesEqual(std::wstring_view a, std::wstring_view b) {
     return true;
 }
 
-std::wstring FoldName(std::wstring_view name) {
-    std::wstring folded(name);
-    for (wchar_t& c : folded) c = FoldChar(c);
-    return folded;
+bool NamesEqual(std::string_view ascii, std::wstring_view b) {
+    if (ascii.size() != b.size()) return false;
+    for (std::size_t i = 0; i < ascii.size(); ++i) {
+        if (FoldChar(static_cast<unsigned char>(ascii[i])) != FoldChar(b[i])) return false;
+    }
+    return true;
 }
 
 std::int32_t ParseInt(std::wstring_view text) {

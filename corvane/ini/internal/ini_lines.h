@@ -37,6 +37,7 @@ public:
         kUsed = 16,    // found by a lookup, or added
         kAdded = 32,   // added since the load: its fields are held decoded
         kEdited = 64,  // a line of the file whose key and value were replaced
+        kPlain = 128,  // a line of the file in ASCII alone: its bytes are its text
     };
 
     // The new key and value of a changed line of the file.
@@ -81,6 +82,11 @@ public:
 
     // The line's fields, decoded; `clean`, when given, tells whether all its text decoded.
     SIniEntry Entry(Position p, bool* clean = nullptr) const;
+    // Whether the line's name (its section when it is a header, else its key) is `name`, as
+    // NamesEqual compares; cheaper than Entry.
+    bool NameIs(Position p, std::wstring_view name) const;
+    // The line's value alone; `clean` false when some of the value did not decode.
+    std::wstring Value(Position p, bool& clean) const;
 
     // Adds a line after `previous`, or at the end for kEnd; answers its position.
     Position Insert(Position previous, SIniEntry fields);

@@ -19,8 +19,8 @@ std::wstring_view Trim(std::wstring_view text);
 
 // Names match when equal after A-Z become a-z; every other character must be identical.
 bool NamesEqual(std::wstring_view a, std::wstring_view b);
-// The form of a name that NamesEqual treats as the same for all spellings.
-std::wstring FoldName(std::wstring_view name);
+// The same for a name given as ASCII bytes.
+bool NamesEqual(std::string_view ascii, std::wstring_view b);
 
 // A hash that is the same for every spelling NamesEqual treats as one, whether the name is
 // given as wide text or as ASCII bytes (which stand for the same characters).
