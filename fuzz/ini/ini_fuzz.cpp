@@ -64,14 +64,6 @@ void Check(bool condition) {
 
 struct Names {
     std::vector<std::wstring> sections{L"Server"}, keys{L"ServerIP"};
-    bool AllDecoded() const {
-        for (const auto* list : {&sections, &keys}) {
-            for (const std::wstring& name : *list) {
-                if (name.find(L'\xFFFD') != std::wstring::npos) return false;
-            }
-        }
-        return true;
-    }
 };
 
 // Lookups and additions with names taken from the document itself, and fixed ones.
@@ -123,12 +115,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    // The same steps again change nothing more: a save is idempotent. Names that did not decode
-    // cannot be written in an ANSI code page, so they are looked up afresh there.
-    if (doc.IsUnicode() || names.AllDecoded()) {
-        Edit(reloaded, names, mode & 4);
-        Check(reloaded.Save(0, WidePath("again.ini").c_str()) == 1);
-        Check(Bytes("again.ini") == Bytes("out.ini"));
-    }
+    // The same steps again, when they find every line the first ones added (a name the code
+    // page cannot carry, or a key that reads back as a header, is added anew), change nothing
+    // more: a save is idempotent.
+    Edit(reloaded, names, mode & 4);
+    Check(reloaded.Save(0, WidePath("again.ini").c_str()) == 1);
+    if (reloaded.EntryCount() == doc.EntryCount()) Check(Bytes("again.ini") == Bytes("out.ini"));
     return 0;
 }
