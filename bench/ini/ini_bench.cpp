@@ -1,7 +1,8 @@
 // CIniDocument beside inih (a callback parser that keeps nothing) and SimpleIni (a document
 // that keeps sections and keys in maps). After the Google Benchmark runs, the main paths run
-// paired, ours then the anchor in each round, and the median ratios are printed together with
-// the peak memory of one load in a child process.
+// paired, ours then the anchor in each round, and the median ratios (with their range) are
+// printed together with the peak memory of one load in a child process and the cost of a
+// lookup in a section of 100,000 keys.
 #include <benchmark/benchmark.h>
 #include <ini.h>
 #include <malloc.h>
@@ -20,6 +21,8 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -34,6 +37,7 @@ namespace {
 BenchFiles g_files;
 std::vector<std::pair<std::wstring, std::wstring>> g_wideKeys;
 std::vector<std::size_t> g_lookupOrder;
+std::vector<std::size_t> g_wideLookupOrder;  // into the 100,000 keys of the wide file
 
 std::wstring Wide(const std::string& s) {
     return std::wstring(s.begin(), s.end());
@@ -46,7 +50,7 @@ int NoOpHandler(void*, const char*, const char*, const char*) {
 void OursLoad(const std::string& path) {
     CIniDocument doc;
     doc.Load(Wide(path).c_str(), nullptr);
-    benchmark::DoNotOptimize(doc.Entries().size());
+    benchmark::DoNotOptimize(doc.EntryCount());
 }
 void InihLoad(const std::string& path) {
     benchmark::DoNotOptimize(ini_parse(path.c_str(), NoOpHandler, nullptr));
@@ -54,6 +58,18 @@ void InihLoad(const std::string& path) {
 void SimpleIniLoad(const std::string& path) {
     CSimpleIniA ini;
     benchmark::DoNotOptimize(ini.LoadFile(path.c_str()));
+}
+// inih with a handler that keeps every value, as a program that wants the values would.
+void InihStoreLoad(const std::string& path) {
+    std::map<std::string, std::map<std::string, std::string>> values;
+    ini_parse(
+        path.c_str(),
+        [](void* user, const char* section, const char* key, const char* value) {
+            (*static_cast<decltype(values)*>(user))[section][key] = value;
+            return 1;
+        },
+        &values);
+    benchmark::DoNotOptimize(values.size());
 }
 
 // What LoadClientIni does with a complete file: load, two lookups, a save that writes nothing.
@@ -89,6 +105,18 @@ void SimpleIniLookups(CSimpleIniA& ini) {
     for (std::size_t i = 0; i < kLookups; ++i) {
         const auto& [section, key] = g_files.largeKeys[g_lookupOrder[i]];
         benchmark::DoNotOptimize(ini.GetValue(section.c_str(), key.c_str(), ""));
+    }
+}
+void OursWideLookups(CIniDocument& doc) {
+    for (std::size_t i = 0; i < kLookups; ++i) {
+        std::wstring key = Wide(g_files.wideKeys[g_wideLookupOrder[i]]);
+        benchmark::DoNotOptimize(doc.GetString(L"Big", key.c_str(), L"", nullptr, 0));
+    }
+}
+void SimpleIniWideLookups(CSimpleIniA& ini) {
+    for (std::size_t i = 0; i < kLookups; ++i) {
+        std::string key = g_files.wideKeys[g_wideLookupOrder[i]];
+        benchmark::DoNotOptimize(ini.GetValue("Big", key.c_str(), ""));
     }
 }
 
@@ -152,10 +180,11 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// Runs ours then the anchor `rounds` times; prints the median times and the median of the
-// per-round ratios (anchor time / our time: above 1, ours is faster).
+// Runs ours then the anchor `rounds` times; prints the median times divided by `per` (1 for
+// the whole run, the count of items otherwise) and the median of the per-round ratios (anchor
+// time / our time: above 1, ours is faster) with their smallest and largest.
 void Paired(const char* name, int rounds, const std::function<void()>& ours, const char* anchorName,
-            const std::function<void()>& anchor) {
+            const std::function<void()>& anchor, double per = 1, const char* unit = "ms") {
     std::vector<double> oursTimes, anchorTimes, ratios;
     for (int r = 0; r < rounds; ++r) {
         double a = Seconds(ours), b = Seconds(anchor);
@@ -163,8 +192,11 @@ void Paired(const char* name, int rounds, const std::function<void()>& ours, con
         anchorTimes.push_back(b);
         ratios.push_back(b / a);
     }
-    std::printf("%-34s ours %10.3f ms   %-9s %10.3f ms   speed ratio %.2f\n", name,
-                Median(oursTimes) * 1e3, anchorName, Median(anchorTimes) * 1e3, Median(ratios));
+    double scale = (unit[0] == 'u' ? 1e6 : 1e3) / per;
+    std::printf("%-34s ours %10.3f %s   %-9s %10.3f %s   speed ratio %.3g (%.3g-%.3g)\n", name,
+                Median(oursTimes) * scale, unit, anchorName, Median(anchorTimes) * scale, unit,
+                Median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+                *std::max_element(ratios.begin(), ratios.end()));
 }
 
 long StatusKb(const char* field) {
@@ -200,23 +232,36 @@ long PeakKb(const std::function<void()>& f) {
     return base < 0 ? -1 : usage.ru_maxrss - base;
 }
 
-// Measured first, while the process holds little, so that each child starts small.
+// Measured first, while the process holds little, so that each child starts small; five
+// rounds, the median with the smallest and largest.
 void PrintPeakMemory() {
-    std::printf("Peak memory of one load of the large file (%ld KB on disk)\n",
+    std::printf("Peak memory of one load of the large file (%ld KB on disk), 5 rounds\n",
                 static_cast<long>(
                     std::ifstream(g_files.large, std::ios::ate | std::ios::binary).tellg() / 1024));
-    std::printf("  ours      %8ld KB\n", PeakKb([] { OursLoad(g_files.large); }));
-    std::printf("  SimpleIni %8ld KB\n", PeakKb([] { SimpleIniLoad(g_files.large); }));
-    std::printf("  inih      %8ld KB\n", PeakKb([] { InihLoad(g_files.large); }));
+    auto peaks = [](const std::function<void()>& load) {
+        std::vector<double> kb;
+        for (int r = 0; r < 5; ++r) kb.push_back(static_cast<double>(PeakKb(load)));
+        std::sort(kb.begin(), kb.end());
+        return kb;
+    };
+    std::vector<double> simple = peaks([] { SimpleIniLoad(g_files.large); });
+    auto row = [&](const char* name, const std::vector<double>& kb) {
+        std::printf("  %-22s %8.0f KB (%.0f-%.0f)   %.2fx SimpleIni\n", name, kb[2], kb.front(),
+                    kb.back(), kb[2] / simple[2]);
+    };
+    row("ours", peaks([] { OursLoad(g_files.large); }));
+    row("SimpleIni", simple);
+    row("inih, values kept", peaks([] { InihStoreLoad(g_files.large); }));
+    row("inih, values dropped", peaks([] { InihLoad(g_files.large); }));
 }
 
 void PrintPairedSummary() {
     std::printf("\nPaired runs (median over rounds)\n");
     Paired(
-        "Load large", 7, [] { OursLoad(g_files.large); }, "SimpleIni",
+        "Load large", 5, [] { OursLoad(g_files.large); }, "SimpleIni",
         [] { SimpleIniLoad(g_files.large); });
     Paired(
-        "Load large", 7, [] { OursLoad(g_files.large); }, "inih", [] { InihLoad(g_files.large); });
+        "Load large", 5, [] { OursLoad(g_files.large); }, "inih", [] { InihLoad(g_files.large); });
     Paired(
         "Load small", 201, [] { OursLoad(g_files.small); }, "SimpleIni",
         [] { SimpleIniLoad(g_files.small); });
@@ -230,11 +275,28 @@ void PrintPairedSummary() {
         LoadedOurs ours(g_files.large);
         LoadedSimpleIni simple(g_files.large);
         Paired(
-            "Save large", 7, [&] { ours.doc.Save(0, Wide(g_files.largeSaved).c_str()); },
+            "Save large", 5, [&] { ours.doc.Save(0, Wide(g_files.largeSaved).c_str()); },
             "SimpleIni", [&] { simple.ini.SaveFile(g_files.largeSaved.c_str()); });
         Paired(
-            "10k lookups large", 7, [&] { OursLookups(ours.doc); }, "SimpleIni",
+            "10k lookups large", 5, [&] { OursLookups(ours.doc); }, "SimpleIni",
             [&] { SimpleIniLookups(simple.ini); });
+    }
+    {
+        // A fresh document each round: its first lookup in the section indexes the keys.
+        std::vector<std::unique_ptr<LoadedOurs>> ours;
+        std::vector<std::unique_ptr<LoadedSimpleIni>> simple;
+        for (int r = 0; r < 5; ++r) {
+            ours.push_back(std::make_unique<LoadedOurs>(g_files.wide));
+            simple.push_back(std::make_unique<LoadedSimpleIni>(g_files.wide));
+        }
+        std::size_t oursRound = 0, simpleRound = 0;
+        Paired(
+            "Lookup in 100k keys, first 10k", 5, [&] { OursWideLookups(ours[oursRound++]->doc); },
+            "SimpleIni", [&] { SimpleIniWideLookups(simple[simpleRound++]->ini); },
+            static_cast<double>(kLookups), "us");
+        Paired(
+            "Lookup in 100k keys, next 10k", 5, [&] { OursWideLookups(ours[0]->doc); }, "SimpleIni",
+            [&] { SimpleIniWideLookups(simple[0]->ini); }, static_cast<double>(kLookups), "us");
     }
     {
         LoadedOurs ours(g_files.small);
@@ -269,6 +331,8 @@ int main(int argc, char** argv) {
     std::mt19937 random(12345);
     std::uniform_int_distribution<std::size_t> pick(0, g_files.largeKeys.size() - 1);
     for (std::size_t i = 0; i < kLookups; ++i) g_lookupOrder.push_back(pick(random));
+    std::uniform_int_distribution<std::size_t> pickWide(0, g_files.wideKeys.size() - 1);
+    for (std::size_t i = 0; i < kLookups; ++i) g_wideLookupOrder.push_back(pickWide(random));
 
     benchmark::Initialize(&argc, argv);
     PrintPeakMemory();

@@ -28,6 +28,7 @@ BenchFiles MakeBenchFiles() {
     files.dir = pattern;
     files.large = files.dir + "/large.ini";
     files.small = files.dir + "/small.ini";
+    files.wide = files.dir + "/wide.ini";
     files.largeSaved = files.dir + "/large-saved.ini";
     files.smallSaved = files.dir + "/small-saved.ini";
 
@@ -57,6 +58,13 @@ BenchFiles MakeBenchFiles() {
         small += "\r\n";
     }
     Write(files.small, small);
+
+    std::string wide = "[Big]\r\n";
+    for (int k = 0; k < 100000; ++k) {
+        files.wideKeys.push_back("key_" + Number(k, 6));
+        wide += files.wideKeys.back() + " = value_" + Number(k, 6) + "\r\n";
+    }
+    Write(files.wide, wide);
     return files;
 }
 
