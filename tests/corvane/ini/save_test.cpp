@@ -97,7 +97,7 @@ TEST_F(IniSave, SavesAreIdempotentForEveryKindOfLine) {
 // Lines the grammar does not recognise read as blank lines, as before, and come back as they were.
 TEST_F(IniSave, UnrecognisedLinesAreWrittenBackAsTheyWere) {
     const std::string file =
-        "; Wine-style setup file\r\n[Version]\r\nSignature=\"$Chicago$\"\r\n"
+        "; setup information file\r\n[Version]\r\nSignature=\"$Chicago$\"\r\n"
         "This text explains the section\r\n  and goes on here\r\n# hash comment\r\n"
         "[Strings]\r\nmsg: a colon value\r\n";
     Load(file);
@@ -107,7 +107,7 @@ TEST_F(IniSave, UnrecognisedLinesAreWrittenBackAsTheyWere) {
     ASSERT_EQ(m_doc.Save(0, nullptr), 1);
     // The new key goes where keys go: after the (empty) run of keys under the header.
     EXPECT_EQ(Saved(),
-              "; Wine-style setup file\r\n[Version]\r\nSignature=\"$Chicago$\"\r\n"
+              "; setup information file\r\n[Version]\r\nSignature=\"$Chicago$\"\r\n"
               "This text explains the section\r\n  and goes on here\r\n# hash comment\r\n"
               "[Strings]\r\nmsg=none\r\nmsg: a colon value\r\n");
 }
