@@ -79,7 +79,7 @@ message(STATUS "installed game:\n${run_output}")
 
 # The documents' examples. Those with resources are built without CMake as the guide says:
 # windres, then the package's embedding script.
-set(examples quick_start server_link peer_sessions first_window bitmaps)
+set(examples quick_start server_link peer_sessions ini_documents first_window bitmaps)
 run(${CMAKE_COMMAND} -S ${DOCS_EXAMPLES} -B ${WORK_DIR}/examples -G ${GENERATOR}
     -DCMAKE_PREFIX_PATH=${prefix} "-DCMAKE_CXX_FLAGS=${client_flags}")
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/examples)
@@ -106,6 +106,7 @@ foreach(build ${WORK_DIR}/examples ${pkg_dir})
   file(COPY ${DOCS_EXAMPLES}/art DESTINATION ${folder})
   run(${build}/bitmaps WORKING_DIRECTORY ${folder})
   run(${build}/first_window WORKING_DIRECTORY ${folder})
+  run(${build}/ini_documents WORKING_DIRECTORY ${folder})
   run(${with_refserver} ${folder} ${build}/quick_start)
   run(${with_refserver} ${folder} ${build}/server_link)
   run(${with_refserver} ${folder} ${build}/peer_sessions @PORT@)
