@@ -17,6 +17,7 @@
 #include <platform/kernel/error.h>
 #include <platform/kernel/file.h>
 #include <platform/kernel/internal/kernel_object.h>
+#include <platform/kernel/internal/name_case.h>
 #include <platform/kernel/internal/replace_file.h>
 #include <platform/kernel/internal/wide_path.h>
 
@@ -188,7 +189,8 @@ HANDLE CreateReplacementFileW(LPCWSTR path) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
-    std::string finalPath = PathToBytes(path);
+    // A save of "client.ini" replaces an existing Client.ini, as opening it would read it.
+    std::string finalPath = detail::ResolveNameCase(PathToBytes(path)).path;
     if (!ResolveLinks(finalPath)) {
         SetLastErrorFromErrno(errno);
         return INVALID_HANDLE_VALUE;

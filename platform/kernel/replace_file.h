@@ -9,7 +9,8 @@
 // meanwhile leaves nothing behind; it is linked under a name beside the target only for the
 // rename. Where the file system has no unnamed files, it is named from the start. Named
 // temporary files that a dead process of this user and host left beside the same target are
-// removed by the next CreateReplacementFileW for it.
+// removed by the next CreateReplacementFileW for it. The target's name follows the case rule
+// of platform/kernel/file.h: a save of "client.ini" replaces an existing Client.ini.
 #include <platform/base/export.h>
 #include <platform/base/types.h>
 

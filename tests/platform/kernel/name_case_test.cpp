@@ -6,6 +6,7 @@
 #include <platform/kernel/find.h>
 #include <platform/kernel/internal/wide_path.h>
 #include <platform/kernel/path.h>
+#include <platform/kernel/replace_file.h>
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,20 @@ TEST_F(NameCase, CreationReusesAnExistingNameAndOtherwiseKeepsTheNameGiven) {
 
     EXPECT_TRUE(CopyFileW(At("config/client.ini").c_str(), At("CONFIG/copy.ini").c_str(), TRUE));
     EXPECT_EQ(ReadBytes(dir_ / "Config" / "copy.ini"), "new");
+}
+
+TEST_F(NameCase, ASaveReplacesTheFileThatOpeningReads) {
+    HANDLE file = platform::CreateReplacementFileW(At("config/CLIENT.INI").c_str());
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    WriteFile(file, "saved", 5, nullptr, nullptr);
+    ASSERT_TRUE(platform::CommitReplacementFile(file));
+    EXPECT_EQ(ReadBytes(dir_ / "Config" / "Client.ini"), "saved");
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "Config" / "CLIENT.INI"));
+
+    ASSERT_TRUE(CopyFileW(At("config/exact.ini").c_str(), At("CONFIG/client.ini").c_str(), FALSE));
+    EXPECT_EQ(ReadBytes(dir_ / "Config" / "Client.ini"), "exact");
+    EXPECT_EQ(Read(L"Config/Client.ini"), "exact");
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "Config" / "client.ini"));
 }
 
 TEST_F(NameCase, FindingAndTheCurrentDirectoryFollowTheRule) {
