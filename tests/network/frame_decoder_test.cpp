@@ -1,8 +1,9 @@
-// The frame decoder alone: streams cut at every point, the size limit, the read hint.
+// The frame decoder alone: streams cut at every point, the size limit, the read hint, memory.
 #include <network/frame_decoder.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -107,6 +108,55 @@ TEST(FrameDecoder, BytesWantedCountsWhatTheCurrentFrameLacks) {
     EXPECT_EQ(decoder.BytesWanted(), 604u - 102u);
     decoder.Feed({frame.data() + 102, frame.size() - 102});
     EXPECT_EQ(decoder.BytesWanted(), 1u);
+}
+
+// A frame much longer than what has arrived is asked for in steps that at most double it.
+TEST(FrameDecoder, BytesWantedGrowsWithWhatArrivedNotWithTheHeader) {
+    FrameDecoder decoder(1 << 20);
+    const Bytes frame = Frame(100000, 4);
+    decoder.Feed({frame.data(), 4});
+    EXPECT_EQ(decoder.BytesWanted(), FrameDecoder::kMinReadBytes);
+    decoder.Feed({frame.data() + 4, 10000});
+    EXPECT_EQ(decoder.BytesWanted(), 10004u);
+    decoder.Feed({frame.data() + 10004, 80000});
+    EXPECT_EQ(decoder.BytesWanted(), frame.size() - 90004) << "no more than the frame lacks";
+}
+
+// A reader that asks for max(64 KiB, BytesWanted()), as the client's connection does, fed a
+// header announcing the largest message and then the payload slowly: the room it holds follows
+// the bytes that came, and a big message's room is given back once it is handed out.
+TEST(FrameDecoder, RoomFollowsTheBytesThatArriveAndIsGivenBack) {
+    constexpr std::size_t kMax = 1114112;
+    constexpr std::size_t kReadChunk = 64 * 1024;
+    FrameDecoder decoder(kMax);
+    const Bytes frame = Frame(kMax, 6);
+    std::span<const std::uint8_t> message;
+    std::size_t fed = 0;
+    auto feed = [&](std::size_t count) {
+        auto space = decoder.WritableSpace(std::max(kReadChunk, decoder.BytesWanted()));
+        ASSERT_GE(space.size(), count);
+        std::copy_n(frame.begin() + static_cast<std::ptrdiff_t>(fed), count, space.begin());
+        decoder.Commit(count);
+        fed += count;
+    };
+    feed(4);
+    feed(0);  // the reader's next read finds nothing yet
+    EXPECT_LE(decoder.Reserved(), 3 * fed + kReadChunk) << "a header alone";
+    while (fed < frame.size()) {
+        feed(std::min<std::size_t>(3000, frame.size() - fed));
+        ASSERT_LE(decoder.Reserved(), 3 * fed + kReadChunk) << "after " << fed << " bytes";
+    }
+    ASSERT_EQ(decoder.Next(message), FrameDecoder::Result::kMessage);
+    EXPECT_EQ(message.size(), kMax);
+    EXPECT_GT(decoder.Reserved(), kMax);
+    decoder.Feed(Frame(2, 1));
+    EXPECT_LE(decoder.Reserved(), FrameDecoder::kKeptBytes);
+    ASSERT_EQ(decoder.Next(message), FrameDecoder::Result::kMessage);
+    EXPECT_EQ(Bytes(message.begin(), message.end()), (Bytes{1, 1}));
+
+    FrameDecoder copied(kMax);  // fed by copying, as the reference server does
+    copied.Feed(Header(kMax));
+    EXPECT_LE(copied.Reserved(), 64u);
 }
 
 TEST(FrameDecoder, DirectWritesAndResetKeepMessagesIntact) {
