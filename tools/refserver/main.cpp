@@ -1,33 +1,31 @@
 // refserver: the reference game server as a program. Prints "refserver listening tcp=PORT
 // udp=PORT" first, then one line per event; reads commands on standard input; stops on "quit",
-// at the end of standard input, and on SIGINT or SIGTERM.
+// at the end of standard input, and on SIGINT or SIGTERM. Standard output is written by a
+// thread of its own: a reader that stops reading loses lines, never holds up the clients.
 #include <poll.h>
 #include <signal.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
-#include <iostream>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "log_writer.h"
 #include "options.h"
 #include "server.h"
 
 namespace {
 
-std::mutex g_outputMutex;
-
-void PrintLine(const std::string& line) {
-    std::lock_guard<std::mutex> lock(g_outputMutex);
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
+// What may wait for a slow reader of standard output before lines are dropped.
+constexpr std::size_t kOutputBacklog = 1 << 20;
+// How long the last lines may take to go out when the server stops.
+constexpr std::chrono::seconds kOutputDrain{2};
 
 // Waits for command lines and for the signals; returns when the server is to stop.
-void CommandLoop(refserver::Server& server, int signalFd, bool readCommands) {
+void CommandLoop(refserver::Server& server, int signalFd, bool readCommands,
+                 refserver::LogWriter& output) {
     std::string pending;
     char buffer[4096];
     while (!server.QuitRequested()) {
@@ -42,7 +40,7 @@ void CommandLoop(refserver::Server& server, int signalFd, bool readCommands) {
             std::string line = pending.substr(0, end);
             pending.erase(0, end + 1);
             if (!line.empty() && line.back() == '\r') line.pop_back();
-            for (const std::string& out : server.Command(line)) PrintLine(out);
+            for (const std::string& out : server.Command(line)) output.Push(out);
             if (server.QuitRequested()) return;
         }
     }
@@ -71,16 +69,19 @@ int main(int argc, char** argv) {
     const int signalFd = signalfd(-1, &signals, SFD_CLOEXEC);
     signal(SIGPIPE, SIG_IGN);
 
-    refserver::Server server(*parsed.options, PrintLine);
+    refserver::LogWriter output(STDOUT_FILENO, kOutputBacklog);
+    refserver::Server server(*parsed.options,
+                             [&output](const std::string& line) { output.Push(line); });
     std::string error;
     if (!server.Start(&error)) {
         std::fprintf(stderr, "refserver: %s\n", error.c_str());
         return 1;
     }
-    PrintLine(server.ListeningLine());
+    output.Push(server.ListeningLine());
     server.StartThread();
-    CommandLoop(server, signalFd, parsed.options->readCommands);
+    CommandLoop(server, signalFd, parsed.options->readCommands, output);
     server.Stop();
-    PrintLine("refserver stopped");
+    output.Push("refserver stopped");
+    output.Finish(kOutputDrain);
     return 0;
 }

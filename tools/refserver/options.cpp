@@ -18,6 +18,8 @@ std::optional<T> ParseNumber(const std::string& text, long long low, long long h
     return static_cast<T>(value);
 }
 
+constexpr long long kMaxU32 = std::numeric_limits<std::uint32_t>::max();
+
 bool IsNumericAddress(const std::string& text) {
     unsigned char buffer[16];
     return inet_pton(AF_INET, text.c_str(), buffer) == 1 ||
@@ -73,16 +75,26 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
                 return result;
             }
             options.serverFull = *count;
-        } else if (word == "--peer-timeout") {
+        } else if (word == "--peer-timeout" || word == "--idle-timeout") {
             const std::string* v = value();
             if (!v) return result;
-            const auto ms =
-                ParseNumber<std::uint32_t>(*v, 1, std::numeric_limits<std::uint32_t>::max());
+            const bool idle = word == "--idle-timeout";
+            const auto ms = ParseNumber<std::uint32_t>(*v, idle ? 0 : 1, kMaxU32);
             if (!ms) {
-                result.error = "--peer-timeout takes milliseconds above 0, not '" + *v + "'";
+                result.error = word + " takes milliseconds " + (idle ? "from 0" : "above 0") +
+                               ", not '" + *v + "'";
                 return result;
             }
-            options.peerTimeoutMs = *ms;
+            (idle ? options.idleTimeoutMs : options.peerTimeoutMs) = *ms;
+        } else if (word == "--max-clients" || word == "--peers-per-address") {
+            const std::string* v = value();
+            if (!v) return result;
+            const auto count = ParseNumber<std::uint32_t>(*v, 1, kMaxU32);
+            if (!count) {
+                result.error = word + " takes a count above 0, not '" + *v + "'";
+                return result;
+            }
+            (word == "--max-clients" ? options.maxClients : options.peersPerAddress) = *count;
         } else if (word == "--no-commands") {
             options.readCommands = false;
         } else {
@@ -107,18 +119,27 @@ Options:
                        datagrams to the TCP port's number, so use this only for peer sessions
   --refuse-version     answer every hello with init result 1 (the client's version refused)
   --server-full MAX    answer every hello with "server full" carrying MAX (-32768 to 32767)
-  --peer-timeout MS    forget a peer that has not registered for MS milliseconds (default 30000)
+  --peer-timeout MS    forget a peer that has not registered for MS milliseconds (default 10000,
+                       the time after which clients drop a silent peer)
+  --max-clients N      TCP clients at once; a client beyond them is closed at once (default 1000)
+  --idle-timeout MS    close a TCP client that has sent nothing for MS milliseconds (default
+                       300000; 0: never)
+  --peers-per-address N  peer ids registered from one address at once; registers of more ids
+                       are dropped (default 256)
   --no-commands        do not read commands from standard input (stop with SIGINT or SIGTERM)
   --help               this text
 
 The first line on standard output is "refserver listening tcp=PORT udp=PORT". Events follow,
-one per line: connect, hello, session, elsewhere, close, disconnect, register, introduce.
+one per line: connect, refuse, hello, session, elsewhere, close, disconnect, timeout, register,
+introduce, accept paused, accept resumed. When standard output is not read, event lines are
+dropped rather than wait, and a line "log dropped=N" tells how many once output flows again.
 
 Commands on standard input, one per line (each answered by "ok" or "error: ..."):
   list                 one line per connected client: its number, address and session
   elsewhere CLIENT|all send "logged in elsewhere" (1154) to a client or to every client
   close CLIENT|all     close a client's connection, or every client's
   peers                one line per registered peer: its id, address and port
+  stats                one line of counters: clients, peers, loop rounds, refusals, drops
   quit                 stop the server (so does the end of standard input)
 )";
 }

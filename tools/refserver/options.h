@@ -19,9 +19,14 @@ struct Options {
     std::optional<std::uint16_t> udpPort;
     bool refuseVersion = false;              // answer every hello with init result 1
     std::optional<std::int16_t> serverFull;  // answer every hello with 201 and this count
-    std::uint32_t peerTimeoutMs = 30000;     // forget a peer that has not registered for this
-    bool readCommands = true;                // the program reads commands on standard input
-    Clock clock;                             // empty: the steady clock (tests drive their own)
+    // Forget a peer that has not registered for this long: what clients wait before they drop
+    // a silent peer, so that the server does not introduce a peer they have just let go.
+    std::uint32_t peerTimeoutMs = 10000;
+    std::uint32_t maxClients = 1000;       // TCP clients at once; more are closed at once
+    std::uint32_t idleTimeoutMs = 300000;  // close a client silent for this long; 0: never
+    std::uint32_t peersPerAddress = 256;   // peer ids registered from one address at once
+    bool readCommands = true;              // the program reads commands on standard input
+    Clock clock;                           // empty: the steady clock (tests drive their own)
 };
 
 struct ParseResult {

@@ -2,14 +2,18 @@
 // The reference game server: TCP game clients (hello, init result, session info, echo of game
 // messages, commands to send "logged in elsewhere" or to close a client) and, on one UDP port,
 // the echo of session datagrams and the rendezvous of peer sessions (register, request,
-// introduction). Plain non-blocking sockets driven by poll().
+// introduction). Plain non-blocking sockets driven by epoll: each round does a bounded piece of
+// work for each ready socket, so idle clients cost nothing and no client can hold the others
+// up; server_limits.h and the options bound what any client or address can make it hold or
+// send.
 //
 // Two ways to run it: StartThread() runs the loop on a thread of its own until Stop(), or the
 // caller drives it with RunOnce() from one thread of its own. Events are reported as text lines
 // to the sink given to the constructor, on the thread that runs the loop.
 //
 // Errors: Start reports why it could not listen; later socket errors close the client concerned
-// and are reported as its disconnect event.
+// and are reported as its disconnect event. Out of descriptors, it stops taking connections
+// (reported once) until a client closes or a moment has passed.
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -21,11 +21,13 @@ namespace raw_test {
 using Bytes = std::vector<std::uint8_t>;
 inline constexpr int kWaitMs = 5000;
 
-inline sockaddr_in Loopback(std::uint16_t port) {
+// `address` is any of 127.0.0.0/8, all of it the loopback device's: tests stand for clients on
+// other hosts with 127.0.0.2, 127.0.0.3, ...
+inline sockaddr_in Loopback(std::uint16_t port, const char* address = "127.0.0.1") {
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    inet_pton(AF_INET, address, &a.sin_addr);
     return a;
 }
 
@@ -92,9 +94,9 @@ private:
 
 class UdpClient {
 public:
-    UdpClient() {
+    explicit UdpClient(const char* address = "127.0.0.1") {
         fd_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        const sockaddr_in a = Loopback(0);
+        const sockaddr_in a = Loopback(0, address);
         bind(fd_, reinterpret_cast<const sockaddr*>(&a), sizeof a);
         sockaddr_in bound{};
         socklen_t length = sizeof bound;

@@ -6,43 +6,18 @@
 #include <tools/refserver/server.h>
 
 #include "raw_sockets.h"
+#include "wire_messages.h"
 
 namespace {
 
 using raw_test::Bytes;
 using raw_test::GetU16;
 using raw_test::GetU32;
-using raw_test::PutU16;
-using raw_test::PutU32;
+using raw_test::Hello;
+using raw_test::Register;
+using raw_test::Request;
+using raw_test::SessionDatagram;
 using refserver_test::RefServer;
-
-Bytes Hello(std::uint32_t version) {
-    Bytes b;
-    PutU16(b, 0, 100);
-    PutU32(b, 2, version);
-    return b;
-}
-Bytes SessionDatagram(std::uint32_t seq, std::uint32_t id, std::uint16_t tag, Bytes payload) {
-    Bytes b;
-    PutU32(b, 0, seq);
-    PutU32(b, 4, id);
-    PutU16(b, 8, tag);
-    b.insert(b.end(), payload.begin(), payload.end());
-    return b;
-}
-Bytes Register(std::uint32_t id) {
-    Bytes b;
-    PutU16(b, 0, 101);
-    PutU32(b, 2, id);
-    return b;
-}
-Bytes Request(std::uint32_t wanted, std::uint32_t own) {
-    Bytes b;
-    PutU16(b, 0, 102);
-    PutU32(b, 2, wanted);
-    PutU32(b, 6, own);
-    return b;
-}
 
 class RefServerModes : public ::testing::TestWithParam<RefServer::Mode> {
 protected:
@@ -217,6 +192,10 @@ TEST(RefServerOptions, ExplainsBadWords) {
         {{"--server-full", "40000"},
          "--server-full takes a count from -32768 to 32767, not '40000'"},
         {{"--peer-timeout", "0"}, "--peer-timeout takes milliseconds above 0, not '0'"},
+        {{"--idle-timeout", "-1"}, "--idle-timeout takes milliseconds from 0, not '-1'"},
+        {{"--max-clients", "0"}, "--max-clients takes a count above 0, not '0'"},
+        {{"--peers-per-address", "4294967296"},
+         "--peers-per-address takes a count above 0, not '4294967296'"},
         {{"--loud"}, "unknown option '--loud' (see --help)"},
     };
     for (const Case& c : cases) {
@@ -231,6 +210,19 @@ TEST(RefServerOptions, ExplainsBadWords) {
     EXPECT_EQ(parsed.options->udpPort, 0);
     EXPECT_EQ(parsed.options->serverFull, 3);
     EXPECT_TRUE(refserver::ParseOptions({"--help"}).help);
+
+    // The defaults: a peer is forgotten when clients drop it; the limits are on.
+    const refserver::Options defaults = *refserver::ParseOptions({}).options;
+    EXPECT_EQ(defaults.peerTimeoutMs, 10000u);
+    EXPECT_EQ(defaults.maxClients, 1000u);
+    EXPECT_EQ(defaults.idleTimeoutMs, 300000u);
+    EXPECT_EQ(defaults.peersPerAddress, 256u);
+    const auto set = refserver::ParseOptions(
+        {"--idle-timeout", "0", "--max-clients", "6000", "--peers-per-address", "1"});
+    ASSERT_TRUE(set.options);
+    EXPECT_EQ(set.options->idleTimeoutMs, 0u);
+    EXPECT_EQ(set.options->maxClients, 6000u);
+    EXPECT_EQ(set.options->peersPerAddress, 1u);
 }
 
 }  // namespace

@@ -1,0 +1,41 @@
+#pragma once
+// Bytes received from each address against bytes sent to it, counted over fixed windows: an
+// address may be sent what it sent in the window plus an allowance, and no more. Datagrams can
+// carry any sender address, so this is what keeps answers to forged datagrams from exceeding
+// what the forger itself spent. At most `maxAddresses` are counted per window; one beyond them
+// may be sent nothing in that window, since what it is sent could not be counted.
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <unordered_map>
+
+namespace refserver {
+
+class SendBudget {
+public:
+    using TimePoint = std::chrono::steady_clock::time_point;
+
+    SendBudget(std::chrono::milliseconds window, std::size_t allowance, std::size_t maxAddresses)
+        : window_(window), allowance_(allowance), maxAddresses_(maxAddresses) {}
+
+    void Received(const std::string& address, std::size_t bytes, TimePoint now);
+    // Whether `bytes` more may be sent to `address` now; Spend counts them as sent.
+    bool Allows(const std::string& address, std::size_t bytes, TimePoint now);
+    void Spend(const std::string& address, std::size_t bytes);
+
+private:
+    struct Account {
+        std::size_t received = 0;
+        std::size_t sent = 0;
+    };
+    void Roll(TimePoint now);
+
+    std::chrono::milliseconds window_;
+    std::size_t allowance_;
+    std::size_t maxAddresses_;
+    std::unordered_map<std::string, Account> accounts_;
+    TimePoint windowStart_{};
+    bool started_ = false;
+};
+
+}  // namespace refserver

@@ -1,0 +1,145 @@
+#pragma once
+// The inside of refserver::Server, for the files that implement it: server.cpp (starting,
+// stopping, the loop and its thread), server_tcp.cpp (game clients), server_udp.cpp (session
+// datagrams and the rendezvous), server_commands.cpp (the command lines).
+//
+// One round of the loop: wait on the poller; for each ready descriptor do one bounded piece of
+// work (take at most kReadBudget bytes from a client, kDatagramsPerRound datagrams, or
+// kAcceptsPerRound connections), so that no client can hold the loop; then write to every
+// client that has replies with one send each; then close what was closed, and expire idle
+// clients and silent peers, oldest first, touching only those that expire.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <future>
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <span>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "client.h"
+#include "endpoint.h"
+#include "poller.h"
+#include "rendezvous.h"
+#include "send_budget.h"
+#include "server.h"
+#include "server_limits.h"
+
+namespace refserver {
+
+using Bytes = std::span<const std::uint8_t>;
+
+class Server::Impl {
+public:
+    Impl(Options options, EventSink sink);
+    ~Impl() { Stop(); }
+
+    bool Start(std::string* error);
+    std::uint16_t TcpPort() const { return tcpPort_; }
+    std::uint16_t UdpPort() const { return udpPort_; }
+    void RunOnce(int timeoutMs);
+    void StartThread();
+    void Stop();
+    std::vector<std::string> Command(const std::string& line);
+    bool QuitRequested() const { return quit_; }
+
+private:
+    using TimePoint = std::chrono::steady_clock::time_point;
+
+    // The poller's keys: the server's own three descriptors, then one per client number.
+    static constexpr std::uint64_t kWakeKey = 0, kListenKey = 1, kUdpKey = 2, kClientKeys = 3;
+
+    struct PendingCommand {
+        std::string line;
+        std::promise<std::vector<std::string>> reply;
+    };
+
+    void Event(const std::string& line) {
+        if (sink_) sink_(line);
+    }
+    void RunQueuedCommands();
+    void FailQueuedCommands();
+
+    // Commands.
+    std::vector<std::string> Execute(const std::string& line);
+    std::vector<Client*> Targets(const std::string& which, std::string* error);
+    std::string StatsLine() const;
+
+    // TCP clients.
+    void AcceptClients();
+    void PauseAccept(int error);
+    void ResumeAcceptWhenDue();
+    int WaitLimit(int timeoutMs) const;
+    void ReadClient(Client& client);
+    void HandleMessage(Client& client, Bytes message);
+    void StartSession(Client& client);
+    void EndSession(Client& client);
+    void SendMessage(Client& client, Bytes message);
+    void QueueFlush(Client& client);
+    void FlushQueued();
+    void FlushClient(Client& client);
+    void WatchWrites(Client& client, bool watch);
+    void CloseClient(Client& client, const char* why);
+    void RemoveClosedClients();
+    void CloseIdleClients();
+    std::size_t LiveClients() const { return clients_.size() - closed_.size(); }
+
+    // Datagrams.
+    void ReceiveDatagrams();
+    void HandleDatagram(Bytes datagram, const Endpoint& from);
+    bool EchoSessionDatagram(Bytes datagram, const Endpoint& from);
+    void HandleRegister(DWORD id, const Endpoint& from);
+    void HandleRequest(DWORD wanted, DWORD own, const Endpoint& from);
+    bool SpendOnIntroductions(const Endpoint& requester, const Endpoint& target);
+    void SendDatagram(Bytes bytes, const Endpoint& to);
+
+    Options options_;
+    EventSink sink_;
+    Rendezvous rendezvous_;
+    SendBudget sendBudget_;
+    Poller poller_;
+    int listenFd_ = -1, udpFd_ = -1, wakeFd_ = -1;
+    std::uint16_t tcpPort_ = 0, udpPort_ = 0;
+    TimePoint now_{};  // the round's time, from the options' clock
+
+    std::map<unsigned, std::unique_ptr<Client>> clients_;
+    std::map<DWORD, unsigned> sessions_;  // session id -> client number
+    std::list<Client*> byActivity_;       // the longest silent first
+    std::vector<Client*> flushQueue_;     // clients with replies to write this round
+    std::vector<unsigned> closed_;        // closed this round, removed at its end
+    unsigned nextClient_ = 1;
+    std::vector<std::uint8_t> readBuffer_ = std::vector<std::uint8_t>(kReadBudget);
+    std::vector<std::uint8_t> datagramBuffer_ = std::vector<std::uint8_t>(kMaxDatagram + 1);
+    std::random_device random_;
+
+    // Out of descriptors, the listening socket is left out of the poller until a client closes
+    // or kAcceptRetry has passed, rather than reported ready on every round.
+    bool acceptPaused_ = false;
+    bool acceptStarved_ = false;  // "accept paused" reported, no connection taken since
+    bool descriptorFreed_ = false;
+    std::chrono::steady_clock::time_point acceptRetry_{};
+
+    struct Counters {
+        std::uint64_t rounds = 0;
+        std::uint64_t refusedClients = 0;  // beyond --max-clients
+        std::uint64_t refusedPeers = 0;    // registers beyond the table's limits
+        std::uint64_t withheldIntroductions = 0;
+        std::uint64_t droppedDatagrams = 0;                          // longer than kMaxDatagram
+        std::uint64_t tcpIn = 0, tcpOut = 0, udpIn = 0, udpOut = 0;  // bytes
+    } counters_;
+
+    std::thread thread_;
+    std::atomic<bool> stopThread_{false};
+    std::atomic<bool> quit_{false};
+    std::mutex mutex_;  // guards queue_ and threadRunning_
+    std::deque<PendingCommand> queue_;
+    bool threadRunning_ = false;
+};
+
+}  // namespace refserver

@@ -1,0 +1,41 @@
+#pragma once
+// The reference server's fixed limits (docs/refserver.md lists them with the options).
+#include <chrono>
+#include <cstddef>
+
+#include <corvane/network/INetwork.h>
+
+namespace refserver {
+
+// The largest payload the Network component sends or accepts: every game message a client can
+// send is echoed. A client announcing more is cut off.
+inline constexpr std::size_t kMaxMessage = kNetworkMaxMessageBytes;
+// A client that does not read its echoes is cut off once this much waits for it.
+inline constexpr std::size_t kMaxPendingOutput = kNetworkSendQueueCap;
+// Stream bytes taken from one client per loop round, so that a client that never pauses gets
+// its turn like everyone else and no more.
+inline constexpr std::size_t kReadBudget = 16 * 1024;
+// Connections taken from the listening socket per round.
+inline constexpr int kAcceptsPerRound = 64;
+// How long accepting waits when the process or the system is out of descriptors, unless a
+// client closes first.
+inline constexpr std::chrono::milliseconds kAcceptRetry{100};
+
+// The largest session datagram the clients send; a longer datagram is dropped unread.
+inline constexpr std::size_t kMaxDatagram = 32767;
+// Datagrams handled per round, so that a flood cannot starve the TCP clients.
+inline constexpr int kDatagramsPerRound = 64;
+
+// Peer ids held at most, whatever the number of addresses they come from.
+inline constexpr std::size_t kMaxPeers = 100000;
+
+// Introductions are the one answer longer than the datagram that asks for it. No address is
+// sent more of them than it sent itself in the same window, plus this allowance (27 of the 76
+// byte introductions: a table of players meeting at once), so that forged requests cannot turn
+// the server against an address.
+inline constexpr std::chrono::milliseconds kSendWindow{10000};
+inline constexpr std::size_t kSendAllowance = 2048;
+// Addresses counted per window; one beyond them is sent no introduction in that window.
+inline constexpr std::size_t kMaxCountedAddresses = 65536;
+
+}  // namespace refserver

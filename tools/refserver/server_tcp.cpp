@@ -1,0 +1,251 @@
+// The game clients: accepting within the limits, reading with a budget, the handshake and the
+// echo, writing each client's replies once per round, closing.
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include <corvane/connection/internal/server_link_wire.h>
+#include <network/frame_format.h>
+
+#include "server_impl.h"
+
+namespace refserver {
+namespace {
+
+namespace link = corvane::link_wire;
+
+const char* ErrnoName(int error) {
+    switch (error) {
+        case EMFILE:
+            return "EMFILE";
+        case ENFILE:
+            return "ENFILE";
+        case ENOBUFS:
+            return "ENOBUFS";
+        case ENOMEM:
+            return "ENOMEM";
+        default:
+            return "other";
+    }
+}
+
+}  // namespace
+
+void Server::Impl::AcceptClients() {
+    for (int i = 0; i < kAcceptsPerRound; ++i) {
+        sockaddr_storage from{};
+        socklen_t length = sizeof from;
+        const int fd = accept4(listenFd_, reinterpret_cast<sockaddr*>(&from), &length,
+                               SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            // A connection that failed before it was taken is no reason to stop taking others.
+            if (errno == EINTR || errno == ECONNABORTED || errno == EPROTO) continue;
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+                PauseAccept(errno);
+            return;
+        }
+        if (acceptStarved_) {
+            acceptStarved_ = false;
+            Event("accept resumed");
+        }
+        const Endpoint endpoint = MakeEndpoint(reinterpret_cast<sockaddr*>(&from), length);
+        if (LiveClients() >= options_.maxClients) {
+            close(fd);
+            ++counters_.refusedClients;
+            Event("refuse from=" + endpoint.Describe() + " reason=full");
+            continue;
+        }
+        auto client = std::make_unique<Client>();
+        client->number = nextClient_++;
+        if (!poller_.Add(fd, EPOLLIN, kClientKeys + client->number)) {
+            close(fd);
+            continue;
+        }
+        const int one = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        client->fd = fd;
+        client->endpoint = endpoint;
+        client->lastHeard = now_;
+        client->byActivity = byActivity_.insert(byActivity_.end(), client.get());
+        Event("connect client=" + std::to_string(client->number) +
+              " from=" + client->endpoint.Describe());
+        clients_[client->number] = std::move(client);
+    }
+}
+
+void Server::Impl::PauseAccept(int error) {
+    poller_.Change(listenFd_, 0, kListenKey);
+    acceptPaused_ = true;
+    descriptorFreed_ = false;
+    acceptRetry_ = std::chrono::steady_clock::now() + kAcceptRetry;
+    if (acceptStarved_) return;
+    acceptStarved_ = true;
+    Event(std::string("accept paused reason=") + ErrnoName(error));
+}
+
+void Server::Impl::ResumeAcceptWhenDue() {
+    if (!acceptPaused_) return;
+    if (!descriptorFreed_ && std::chrono::steady_clock::now() < acceptRetry_) return;
+    poller_.Change(listenFd_, EPOLLIN, kListenKey);
+    acceptPaused_ = false;
+}
+
+int Server::Impl::WaitLimit(int timeoutMs) const {
+    if (!acceptPaused_ || timeoutMs == 0) return timeoutMs;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+        acceptRetry_ - std::chrono::steady_clock::now());
+    const int retryMs = static_cast<int>(std::max<long long>(0, left.count()));
+    return timeoutMs < 0 ? retryMs : std::min(timeoutMs, retryMs);
+}
+
+void Server::Impl::ReadClient(Client& client) {
+    const ssize_t got = recv(client.fd, readBuffer_.data(), readBuffer_.size(), 0);
+    if (got == 0) return CloseClient(client, "disconnect");
+    if (got < 0) {
+        // Level-triggered: whatever is left is reported again next round.
+        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return;
+        return CloseClient(client, "disconnect");
+    }
+    counters_.tcpIn += static_cast<std::size_t>(got);
+    client.lastHeard = now_;
+    byActivity_.splice(byActivity_.end(), byActivity_, client.byActivity);
+    // Copied in, so that the decoder holds what arrived and no more.
+    client.decoder.Feed({readBuffer_.data(), static_cast<std::size_t>(got)});
+    Bytes message;
+    for (;;) {
+        const auto result = client.decoder.Next(message);
+        if (result == network::FrameDecoder::Result::kNeedMore) return;
+        if (result == network::FrameDecoder::Result::kTooLong)
+            return CloseClient(client, "disconnect");
+        HandleMessage(client, message);
+        if (client.closing) return;
+    }
+}
+
+void Server::Impl::HandleMessage(Client& client, Bytes message) {
+    const auto version = link::DecodeHello(message);
+    if (!version) return SendMessage(client, message);  // every game message comes back
+
+    const std::string who = "client=" + std::to_string(client.number);
+    if (options_.serverFull) {
+        Event("hello " + who + " version=" + std::to_string(*version) + " result=full");
+        return SendMessage(client, link::EncodeServerFull(*options_.serverFull));
+    }
+    if (options_.refuseVersion) {
+        Event("hello " + who + " version=" + std::to_string(*version) + " result=refused");
+        return SendMessage(client, link::EncodeInitResult(1));
+    }
+    Event("hello " + who + " version=" + std::to_string(*version) + " result=accepted");
+    SendMessage(client, link::EncodeInitResult(0));
+    StartSession(client);
+}
+
+void Server::Impl::StartSession(Client& client) {
+    EndSession(client);
+    DWORD id = 0;
+    while (id == 0 || sessions_.count(id)) id = random_();
+    client.hasSession = true;
+    client.sessionId = id;
+    client.sessionTag = static_cast<WORD>(random_());
+    client.datagramSeq = 0;
+    sessions_[id] = client.number;
+    Event("session client=" + std::to_string(client.number) + " id=" + std::to_string(id) +
+          " tag=" + std::to_string(client.sessionTag));
+    SendMessage(client, link::EncodeSessionInfo({id, client.sessionTag}));
+}
+
+void Server::Impl::EndSession(Client& client) {
+    if (client.hasSession) sessions_.erase(client.sessionId);
+    client.hasSession = false;
+}
+
+void Server::Impl::SendMessage(Client& client, Bytes message) {
+    if (client.closing) return;
+    if (client.PendingOutput() + network::kFrameHeaderBytes + message.size() > kMaxPendingOutput)
+        return CloseClient(client, "disconnect");
+    if (client.outputHead > 0 && client.outputHead == client.output.size()) {
+        client.output.clear();
+        client.outputHead = 0;
+    }
+    std::uint8_t header[network::kFrameHeaderBytes];
+    network::EncodeFrameHeader(static_cast<std::uint32_t>(message.size()), header);
+    client.output.insert(client.output.end(), header, header + sizeof header);
+    client.output.insert(client.output.end(), message.begin(), message.end());
+    QueueFlush(client);
+}
+
+void Server::Impl::QueueFlush(Client& client) {
+    if (client.flushQueued) return;
+    client.flushQueued = true;
+    flushQueue_.push_back(&client);
+}
+
+void Server::Impl::FlushQueued() {
+    for (Client* client : flushQueue_) {
+        client->flushQueued = false;
+        if (!client->closing) FlushClient(*client);
+    }
+    flushQueue_.clear();
+}
+
+// One send of everything waiting; what the socket does not take waits for it to take more.
+void Server::Impl::FlushClient(Client& client) {
+    if (client.PendingOutput() > 0) {
+        const ssize_t sent = send(client.fd, client.output.data() + client.outputHead,
+                                  client.PendingOutput(), MSG_NOSIGNAL);
+        if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+            return CloseClient(client, "disconnect");
+        if (sent > 0) {
+            client.outputHead += static_cast<std::size_t>(sent);
+            counters_.tcpOut += static_cast<std::size_t>(sent);
+        }
+    }
+    if (client.PendingOutput() == 0) {
+        client.output.clear();
+        client.outputHead = 0;
+    } else if (client.outputHead > client.output.size() / 2) {
+        // Keep the buffer from growing with what was already sent.
+        client.output.erase(client.output.begin(),
+                            client.output.begin() + static_cast<std::ptrdiff_t>(client.outputHead));
+        client.outputHead = 0;
+    }
+    WatchWrites(client, client.PendingOutput() > 0);
+}
+
+void Server::Impl::WatchWrites(Client& client, bool watch) {
+    if (client.writeWatched == watch) return;
+    client.writeWatched = watch;
+    poller_.Change(client.fd, EPOLLIN | (watch ? EPOLLOUT : 0u), kClientKeys + client.number);
+}
+
+void Server::Impl::CloseClient(Client& client, const char* why) {
+    if (client.closing) return;
+    client.closing = true;
+    EndSession(client);
+    byActivity_.erase(client.byActivity);
+    closed_.push_back(client.number);
+    Event(std::string(why) + " client=" + std::to_string(client.number));
+}
+
+void Server::Impl::RemoveClosedClients() {
+    for (unsigned number : closed_) {
+        const auto it = clients_.find(number);
+        close(it->second->fd);  // leaves the poller with it
+        clients_.erase(it);
+        descriptorFreed_ = true;
+    }
+    closed_.clear();
+}
+
+void Server::Impl::CloseIdleClients() {
+    if (options_.idleTimeoutMs == 0) return;
+    const std::chrono::milliseconds timeout(options_.idleTimeoutMs);
+    while (!byActivity_.empty() && now_ - byActivity_.front()->lastHeard > timeout)
+        CloseClient(*byActivity_.front(), "timeout");
+}
+
+}  // namespace refserver

@@ -1,0 +1,128 @@
+// The UDP port: session datagrams echoed to their client, and the rendezvous of peers
+// (register, request, introduction) within the table's limits and the send budget.
+#include <sys/socket.h>
+
+#include <cerrno>
+
+#include <corvane/connection/internal/server_link_wire.h>
+#include <corvane/peer/internal/peer_wire.h>
+
+#include "server_impl.h"
+
+namespace refserver {
+namespace {
+
+namespace link = corvane::link_wire;
+namespace peer = corvane::peer_wire;
+
+std::wstring Widen(const std::string& text) {
+    return std::wstring(text.begin(), text.end());
+}
+
+}  // namespace
+
+void Server::Impl::ReceiveDatagrams() {
+    for (int i = 0; i < kDatagramsPerRound; ++i) {
+        sockaddr_storage from{};
+        socklen_t length = sizeof from;
+        // MSG_TRUNC: the datagram's own length, even when it does not fit the buffer.
+        const ssize_t got = recvfrom(udpFd_, datagramBuffer_.data(), datagramBuffer_.size(),
+                                     MSG_TRUNC, reinterpret_cast<sockaddr*>(&from), &length);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        const Endpoint sender = MakeEndpoint(reinterpret_cast<sockaddr*>(&from), length);
+        const auto size = static_cast<std::size_t>(got);
+        counters_.udpIn += size;
+        sendBudget_.Received(sender.text, size, now_);
+        if (size > kMaxDatagram) {
+            ++counters_.droppedDatagrams;
+            continue;
+        }
+        HandleDatagram(Bytes(datagramBuffer_.data(), size), sender);
+    }
+}
+
+// One port serves both roles. A datagram whose header names a live session (id, tag, and the
+// client's address) is a session datagram; any other is a peer control message when it is a
+// 6-byte 101 or a 10-byte 102, and dropped otherwise.
+void Server::Impl::HandleDatagram(Bytes datagram, const Endpoint& from) {
+    if (EchoSessionDatagram(datagram, from)) return;
+    const auto type = peer::ReadType(datagram);
+    if (type == peer::kPeerRegister && datagram.size() == peer::kRegisterSize) {
+        HandleRegister(*peer::DecodeId(datagram), from);
+    } else if (type == peer::kPeerRequest && datagram.size() == peer::kRequestSize) {
+        HandleRequest(*peer::DecodeId(datagram),
+                      *peer::ReadU32(datagram, peer::kRequestOwnIdOffset), from);
+    }
+}
+
+// The echo is never longer than the datagram and goes only to the address of the TCP client
+// that holds the session, so it needs no budget.
+bool Server::Impl::EchoSessionDatagram(Bytes datagram, const Endpoint& from) {
+    const auto header = link::DecodeDatagramHeader(datagram);
+    if (!header || header->sessionId == 0) return false;
+    const auto session = sessions_.find(header->sessionId);
+    if (session == sessions_.end()) return false;
+    Client& client = *clients_.at(session->second);
+    if (header->sessionTag != client.sessionTag || from.text != client.endpoint.text) return false;
+
+    std::vector<std::uint8_t> echo(datagram.begin(), datagram.end());
+    link::WriteDatagramHeader(echo.data(),
+                              {++client.datagramSeq, client.sessionId, client.sessionTag});
+    SendDatagram(echo, from);
+    return true;
+}
+
+void Server::Impl::HandleRegister(DWORD id, const Endpoint& from) {
+    switch (rendezvous_.Register(id, from, now_)) {
+        case Rendezvous::Registered::kNew:
+            Event("register peer=" + std::to_string(id) + " from=" + from.Describe());
+            break;
+        case Rendezvous::Registered::kRefused:
+            ++counters_.refusedPeers;
+            break;
+        case Rendezvous::Registered::kRefreshed:
+            break;
+    }
+}
+
+void Server::Impl::HandleRequest(DWORD wanted, DWORD own, const Endpoint& from) {
+    // Only a registered requester asking from where it registered is introduced to anyone.
+    const auto requester = rendezvous_.Find(own, now_);
+    if (!requester || !requester->SameAs(from)) return;
+    const auto target = rendezvous_.Find(wanted, now_);
+    if (!target) return;
+    // Both or neither: one side alone could not get through the other's NAT.
+    if (!SpendOnIntroductions(*requester, *target)) {
+        ++counters_.withheldIntroductions;
+        return;
+    }
+    SendDatagram(peer::EncodeIntroduction(wanted, Widen(target->text), target->port), *requester);
+    SendDatagram(peer::EncodeIntroduction(own, Widen(requester->text), requester->port), *target);
+    Event("introduce peer=" + std::to_string(wanted) + " to=" + std::to_string(own));
+}
+
+bool Server::Impl::SpendOnIntroductions(const Endpoint& requester, const Endpoint& target) {
+    constexpr std::size_t kSize = peer::kIntroductionSize;
+    if (requester.text == target.text) {
+        if (!sendBudget_.Allows(requester.text, 2 * kSize, now_)) return false;
+        sendBudget_.Spend(requester.text, 2 * kSize);
+        return true;
+    }
+    if (!sendBudget_.Allows(requester.text, kSize, now_) ||
+        !sendBudget_.Allows(target.text, kSize, now_))
+        return false;
+    sendBudget_.Spend(requester.text, kSize);
+    sendBudget_.Spend(target.text, kSize);
+    return true;
+}
+
+void Server::Impl::SendDatagram(Bytes bytes, const Endpoint& to) {
+    const ssize_t sent = sendto(udpFd_, bytes.data(), bytes.size(), 0,
+                                reinterpret_cast<const sockaddr*>(&to.address), to.length);
+    if (sent > 0) counters_.udpOut += static_cast<std::size_t>(sent);
+}
+
+}  // namespace refserver
