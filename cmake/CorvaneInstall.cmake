@@ -6,6 +6,7 @@
 #   lib/cmake/Corvane/         find_package(Corvane CONFIG): Corvane::Corvane, ::CorvaneUI, ::Network,
 #                              and corvane_add_resources (CorvaneResources.cmake)
 #   lib/pkgconfig/             corvane.pc, corvaneui.pc, corvane-network.pc
+#   bin/refserver              the reference game server
 #
 # Programs linked against the prefix find its libraries without LD_LIBRARY_PATH: the CMake
 # package and the .pc files give them a run path to its lib/ (and the libraries find each other
@@ -36,6 +37,11 @@ install(TARGETS ${corvane_installed_targets} EXPORT CorvaneTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(EXPORT CorvaneTargets NAMESPACE Corvane:: DESTINATION ${corvane_package_dir})
+
+# The reference server, for server teams to try clients against (docs/refserver.md); it finds
+# the platform library it links in the prefix's library folder.
+set_target_properties(refserver PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
+install(TARGETS refserver RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # Public headers keep their folders; a header in an internal/ folder is for the library's own
 # sources and is never installed. The component itself (network/) is not installed either:

@@ -1,5 +1,5 @@
 # Installs the build into a fresh prefix and uses it as a game developer does:
-#   - each installed header compiles alone;
+#   - the installed reference server runs, and each installed header compiles alone;
 #   - a small client built with find_package(Corvane CONFIG) and with pkg-config runs;
 #   - a small game with its own resources and a BMP file, installed by its own rules, runs from
 #     its install folder;
@@ -7,7 +7,7 @@
 #     that talk to a server beside the reference server.
 # No program is given LD_LIBRARY_PATH: the package's run paths must find the libraries.
 # Arguments: -DBUILD_DIR= -DSOURCE_DIR= -DDOCS_EXAMPLES= -DWORK_DIR= -DGENERATOR=
-#            -DREFSERVER= [-DSANITIZE=address,...]
+#            [-DSANITIZE=address,...]
 file(REMOVE_RECURSE ${WORK_DIR})
 # A client of sanitized libraries must carry the sanitizer runtime itself.
 set(client_flags "")
@@ -43,10 +43,9 @@ endfunction()
 file(MAKE_DIRECTORY ${WORK_DIR})
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
 set(ENV{PKG_CONFIG_PATH} ${prefix}/lib/pkgconfig)
-# The installed reference server when the package has one, else the build's.
-if(EXISTS ${prefix}/bin/refserver)
-  set(REFSERVER ${prefix}/bin/refserver)
-endif()
+# The reference server runs from the prefix; the examples that need a server use it.
+run(${prefix}/bin/refserver --help)
+set(REFSERVER ${prefix}/bin/refserver)
 
 # Only public headers are installed, and each compiles alone.
 file(GLOB_RECURSE internal_headers ${prefix}/include/*/internal/*)
