@@ -41,6 +41,7 @@ std::span<std::uint8_t> FrameDecoder::WritableSpace(std::size_t minimum) {
         begin_ = 0;
         end_ = held;
     }
+    lastFrame_ = begin_;
     return {buffer_.get() + end_, capacity_ - end_};
 }
 
@@ -59,6 +60,7 @@ FrameDecoder::Result FrameDecoder::Next(std::span<const std::uint8_t>& message) 
     }
     if (available - kFrameHeaderBytes < length) return Result::kNeedMore;
     message = {buffer_.get() + begin_ + kFrameHeaderBytes, length};
+    lastFrame_ = begin_;
     begin_ += kFrameHeaderBytes + length;
     return Result::kMessage;
 }
@@ -75,7 +77,7 @@ std::size_t FrameDecoder::BytesWanted() const {
 }
 
 void FrameDecoder::Reset() {
-    begin_ = end_ = 0;
+    begin_ = end_ = lastFrame_ = 0;
     failed_ = false;
 }
 

@@ -41,6 +41,11 @@ public:
     void Commit(std::size_t count);
 
     Result Next(std::span<const std::uint8_t>& message);
+    // The whole frame, header and payload, of the message Next handed out last; valid as long
+    // as that message. Frames handed out one after another lie one after another.
+    std::span<const std::uint8_t> LastFrame() const {
+        return {buffer_.get() + lastFrame_, begin_ - lastFrame_};
+    }
 
     // A reader's hint for how much to ask for: the stream bytes the current frame still lacks
     // (at least 1), but no more than the frame holds already or kMinReadBytes, whichever is
@@ -57,8 +62,9 @@ private:
     std::size_t maxMessageBytes_;
     std::unique_ptr<std::uint8_t[]> buffer_;  // capacity_ bytes, written only as bytes arrive
     std::size_t capacity_ = 0;
-    std::size_t begin_ = 0;  // first byte not handed out
-    std::size_t end_ = 0;    // one past the last byte received
+    std::size_t begin_ = 0;      // first byte not handed out
+    std::size_t end_ = 0;        // one past the last byte received
+    std::size_t lastFrame_ = 0;  // where the frame of the last message handed out begins
     bool failed_ = false;
 };
 

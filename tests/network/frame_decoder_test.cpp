@@ -159,7 +159,7 @@ TEST(FrameDecoder, RoomFollowsTheBytesThatArriveAndIsGivenBack) {
     EXPECT_LE(copied.Reserved(), 64u);
 }
 
-TEST(FrameDecoder, DirectWritesAndResetKeepMessagesIntact) {
+TEST(FrameDecoder, DirectWritesFramesAndResetKeepMessagesIntact) {
     FrameDecoder decoder(1000);
     const Bytes frames = [] {
         Bytes a = Frame(3, 5), b = Frame(500, 6);
@@ -179,6 +179,16 @@ TEST(FrameDecoder, DirectWritesAndResetKeepMessagesIntact) {
     decoder.Commit(frames.size() - 10);
     ASSERT_EQ(decoder.Next(message), FrameDecoder::Result::kMessage);
     EXPECT_EQ(Bytes(message.begin(), message.end()), Bytes(500, 6));
+
+    // The frames of messages handed out one after another lie one after another.
+    decoder.Feed(frames);
+    ASSERT_EQ(decoder.Next(message), FrameDecoder::Result::kMessage);
+    const auto first = decoder.LastFrame();
+    EXPECT_EQ(Bytes(first.begin(), first.end()), Frame(3, 5));
+    ASSERT_EQ(decoder.Next(message), FrameDecoder::Result::kMessage);
+    const auto second = decoder.LastFrame();
+    EXPECT_EQ(Bytes(second.begin(), second.end()), Frame(500, 6));
+    EXPECT_EQ(first.data() + first.size(), second.data());
 
     decoder.Feed({frames.data(), 5});
     decoder.Reset();

@@ -25,6 +25,7 @@ struct Client {
     std::size_t outputHead = 0;
     bool flushQueued = false;   // in the round's list of clients to write to
     bool writeWatched = false;  // the poller reports when its socket takes more
+    bool heavy = false;         // its last read filled the budget: served last in a round
 
     bool closing = false;
     bool hasSession = false;

@@ -155,6 +155,9 @@ void Server::Impl::RunOnce(int timeoutMs) {
     ResumeAcceptWhenDue();
     const std::span<const epoll_event> ready = poller_.Wait(WaitLimit(timeoutMs));
     now_ = options_.clock();
+    // Clients that filled their budget last time go second, after everyone else has been read
+    // and answered: a client that never pauses then delays the others by one round at most.
+    heavyEvents_.clear();
     for (const epoll_event& event : ready) {
         const std::uint64_t key = event.data.u64;
         if (key == kWakeKey) {
@@ -167,16 +170,29 @@ void Server::Impl::RunOnce(int timeoutMs) {
             ReceiveDatagrams();
         } else {
             const auto it = clients_.find(static_cast<unsigned>(key - kClientKeys));
-            if (it == clients_.end() || it->second->closing) continue;
-            Client& client = *it->second;
-            if (event.events & (EPOLLIN | EPOLLHUP | EPOLLERR)) ReadClient(client);
-            if (!client.closing && (event.events & EPOLLOUT)) QueueFlush(client);
+            if (it == clients_.end()) continue;
+            if (it->second->heavy) {
+                heavyEvents_.push_back(event);
+            } else {
+                ServeClient(*it->second, event.events);
+            }
         }
+    }
+    FlushQueued();
+    for (const epoll_event& event : heavyEvents_) {
+        const auto it = clients_.find(static_cast<unsigned>(event.data.u64 - kClientKeys));
+        if (it != clients_.end()) ServeClient(*it->second, event.events);
     }
     FlushQueued();
     CloseIdleClients();
     RemoveClosedClients();
     rendezvous_.Expire(now_);
+}
+
+void Server::Impl::ServeClient(Client& client, std::uint32_t events) {
+    if (client.closing) return;
+    if (events & (EPOLLIN | EPOLLHUP | EPOLLERR)) ReadClient(client);
+    if (!client.closing && (events & EPOLLOUT)) QueueFlush(client);
 }
 
 std::vector<std::string> Server::Impl::Command(const std::string& line) {

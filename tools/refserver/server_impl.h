@@ -5,9 +5,10 @@
 //
 // One round of the loop: wait on the poller; for each ready descriptor do one bounded piece of
 // work (take at most kReadBudget bytes from a client, kDatagramsPerRound datagrams, or
-// kAcceptsPerRound connections), so that no client can hold the loop; then write to every
-// client that has replies with one send each; then close what was closed, and expire idle
-// clients and silent peers, oldest first, touching only those that expire.
+// kAcceptsPerRound connections), so that no client can hold the loop, and write to every
+// client that has replies with one send each. Clients that filled their budget the time before
+// are served after all the others have been read and answered. Then close what was closed, and
+// expire idle clients and silent peers, oldest first, touching only those that expire.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -76,11 +77,13 @@ private:
     void PauseAccept(int error);
     void ResumeAcceptWhenDue();
     int WaitLimit(int timeoutMs) const;
+    void ServeClient(Client& client, std::uint32_t events);
     void ReadClient(Client& client);
-    void HandleMessage(Client& client, Bytes message);
+    void HandleHello(Client& client, Bytes hello);
     void StartSession(Client& client);
     void EndSession(Client& client);
     void SendMessage(Client& client, Bytes message);
+    void AppendOutput(Client& client, Bytes bytes);  // framed bytes, written this round
     void QueueFlush(Client& client);
     void FlushQueued();
     void FlushClient(Client& client);
@@ -109,10 +112,11 @@ private:
     TimePoint now_{};  // the round's time, from the options' clock
 
     std::map<unsigned, std::unique_ptr<Client>> clients_;
-    std::map<DWORD, unsigned> sessions_;  // session id -> client number
-    std::list<Client*> byActivity_;       // the longest silent first
-    std::vector<Client*> flushQueue_;     // clients with replies to write this round
-    std::vector<unsigned> closed_;        // closed this round, removed at its end
+    std::map<DWORD, unsigned> sessions_;    // session id -> client number
+    std::list<Client*> byActivity_;         // the longest silent first
+    std::vector<Client*> flushQueue_;       // clients with replies to write this round
+    std::vector<unsigned> closed_;          // closed this round, removed at its end
+    std::vector<epoll_event> heavyEvents_;  // this round's events of clients served last
     unsigned nextClient_ = 1;
     std::vector<std::uint8_t> readBuffer_ = std::vector<std::uint8_t>(kReadBudget);
     std::vector<std::uint8_t> datagramBuffer_ = std::vector<std::uint8_t>(kMaxDatagram + 1);

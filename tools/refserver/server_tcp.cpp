@@ -1,5 +1,5 @@
 // The game clients: accepting within the limits, reading with a budget, the handshake and the
-// echo, writing each client's replies once per round, closing.
+// echo of every other message, writing each client's replies once per round, closing.
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -111,35 +111,59 @@ void Server::Impl::ReadClient(Client& client) {
         return CloseClient(client, "disconnect");
     }
     counters_.tcpIn += static_cast<std::size_t>(got);
+    client.heavy = static_cast<std::size_t>(got) == readBuffer_.size();
     client.lastHeard = now_;
     byActivity_.splice(byActivity_.end(), byActivity_, client.byActivity);
     // Copied in, so that the decoder holds what arrived and no more.
     client.decoder.Feed({readBuffer_.data(), static_cast<std::size_t>(got)});
+    // A game message's echo is its frame as it came, and the frames of a read lie one after
+    // another: a run of them is appended at once.
+    const std::uint8_t* run = nullptr;
+    std::size_t runBytes = 0;
+    auto appendRun = [&] {
+        if (runBytes > 0) AppendOutput(client, {run, runBytes});
+        runBytes = 0;
+    };
     Bytes message;
     for (;;) {
         const auto result = client.decoder.Next(message);
-        if (result == network::FrameDecoder::Result::kNeedMore) return;
-        if (result == network::FrameDecoder::Result::kTooLong)
+        if (result == network::FrameDecoder::Result::kNeedMore) break;
+        if (result == network::FrameDecoder::Result::kTooLong) {
+            appendRun();
             return CloseClient(client, "disconnect");
-        HandleMessage(client, message);
-        if (client.closing) return;
+        }
+        if (link::DecodeHello(message)) {
+            appendRun();
+            HandleHello(client, message);
+            if (client.closing) return;
+            continue;
+        }
+        const Bytes frame = client.decoder.LastFrame();
+        if (client.PendingOutput() + runBytes + frame.size() > kMaxPendingOutput) {
+            appendRun();
+            return CloseClient(client, "disconnect");
+        }
+        if (run + runBytes != frame.data()) {
+            appendRun();
+            run = frame.data();
+        }
+        runBytes += frame.size();
     }
+    appendRun();
 }
 
-void Server::Impl::HandleMessage(Client& client, Bytes message) {
-    const auto version = link::DecodeHello(message);
-    if (!version) return SendMessage(client, message);  // every game message comes back
-
+void Server::Impl::HandleHello(Client& client, Bytes hello) {
+    const DWORD version = *link::DecodeHello(hello);
     const std::string who = "client=" + std::to_string(client.number);
     if (options_.serverFull) {
-        Event("hello " + who + " version=" + std::to_string(*version) + " result=full");
+        Event("hello " + who + " version=" + std::to_string(version) + " result=full");
         return SendMessage(client, link::EncodeServerFull(*options_.serverFull));
     }
     if (options_.refuseVersion) {
-        Event("hello " + who + " version=" + std::to_string(*version) + " result=refused");
+        Event("hello " + who + " version=" + std::to_string(version) + " result=refused");
         return SendMessage(client, link::EncodeInitResult(1));
     }
-    Event("hello " + who + " version=" + std::to_string(*version) + " result=accepted");
+    Event("hello " + who + " version=" + std::to_string(version) + " result=accepted");
     SendMessage(client, link::EncodeInitResult(0));
     StartSession(client);
 }
@@ -167,14 +191,14 @@ void Server::Impl::SendMessage(Client& client, Bytes message) {
     if (client.closing) return;
     if (client.PendingOutput() + network::kFrameHeaderBytes + message.size() > kMaxPendingOutput)
         return CloseClient(client, "disconnect");
-    if (client.outputHead > 0 && client.outputHead == client.output.size()) {
-        client.output.clear();
-        client.outputHead = 0;
-    }
     std::uint8_t header[network::kFrameHeaderBytes];
     network::EncodeFrameHeader(static_cast<std::uint32_t>(message.size()), header);
-    client.output.insert(client.output.end(), header, header + sizeof header);
-    client.output.insert(client.output.end(), message.begin(), message.end());
+    AppendOutput(client, header);
+    AppendOutput(client, message);
+}
+
+void Server::Impl::AppendOutput(Client& client, Bytes bytes) {
+    client.output.insert(client.output.end(), bytes.begin(), bytes.end());
     QueueFlush(client);
 }
 
