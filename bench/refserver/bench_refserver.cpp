@@ -139,7 +139,7 @@ void Pipeline(const Program& program, Figures& figures) {
     const Timed after = RoundTrips(normal, *server, 500);
     std::printf(
         "  pipeline   %-9s tcp before %7.1f during %9.1f (mean %9.1f, max %9.1f) after"
-        " %7.1f us; udp before %7.1f during %9.1f us; %d round trips in the window;"
+        " %7.1f us; udp before %7.1f during %9.1f us; %d answers (tcp and udp) in the window;"
         " pipeliner echoed %.1f MB/s%s\n",
         program.name.c_str(), before.tcpMedianUs, during.tcpMedianUs, during.tcpMeanUs,
         during.tcpMaxUs, after.tcpMedianUs, before.udpMedianUs, during.udpMedianUs, during.answered,

@@ -204,14 +204,15 @@ std::vector<std::string> ProgramServer::Command(const std::string& line,
     const std::string text = line + "\n";
     if (write(input_, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
         return {"error: cannot write to the server"};
-    // Event lines may come between the command's own; its output is what "list" and "peers"
-    // print (lines starting client= / peer=) and the final reply.
+    // Event lines may come between the command's own; its output is what "list", "peers" and
+    // "stats" print (lines starting client= / peer= / stats) and the final reply.
     const auto reply = log_.Wait(from, timeout, IsReply);
     if (!reply) return {"error: no answer from the server"};
     std::vector<std::string> out;
     const std::vector<std::string> lines = log_.Lines();
     for (std::size_t i = from; i <= *reply; ++i) {
-        if (i == *reply || lines[i].rfind("client=", 0) == 0 || lines[i].rfind("peer=", 0) == 0)
+        if (i == *reply || lines[i].rfind("client=", 0) == 0 || lines[i].rfind("peer=", 0) == 0 ||
+            lines[i].rfind("stats ", 0) == 0)
             out.push_back(lines[i]);
     }
     return out;

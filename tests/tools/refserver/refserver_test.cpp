@@ -6,6 +6,7 @@
 #include <tools/refserver/server.h>
 
 #include "raw_sockets.h"
+#include "server_stats.h"
 #include "wire_messages.h"
 
 namespace {
@@ -73,6 +74,10 @@ TEST_P(RefServerModes, GreetsEchoesAndObeysCommands) {
     EXPECT_EQ(list[0].rfind("client=1 from=127.0.0.1:", 0), 0u) << list[0];
     EXPECT_NE(list[0].find("session=" + std::to_string(id)), std::string::npos);
     EXPECT_EQ(list[1], "ok");
+    const auto stats = server->Command("stats");
+    ASSERT_EQ(stats.size(), 2u);
+    EXPECT_EQ(raw_test::Stat(stats, "clients"), 1);
+    EXPECT_EQ(raw_test::Stat(stats, "udp_in"), 5 * 11 + 10) << "the datagrams above";
 
     EXPECT_EQ(server->Command("elsewhere 1"), std::vector<std::string>{"ok"});
     EXPECT_EQ(client.Receive(), (Bytes{0x82, 0x04}));
