@@ -129,7 +129,9 @@ void Server::Impl::ReadClient(Client& client) {
         const auto result = client.decoder.Next(message);
         if (result == network::FrameDecoder::Result::kNeedMore) break;
         if (result == network::FrameDecoder::Result::kTooLong) {
+            // The messages before the bad frame are answered, as far as the socket takes them.
             appendRun();
+            FlushClient(client);
             return CloseClient(client, "disconnect");
         }
         if (link::DecodeHello(message)) {

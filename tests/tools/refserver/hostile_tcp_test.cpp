@@ -105,6 +105,22 @@ TEST(HostileTcp, ClientsBeyondTheCapAreClosedAtOnce) {
     normal.PrintTimings();
 }
 
+// A frame announcing more than the largest message ends the client at once, after the echoes
+// of the messages that came before it in the same read.
+TEST(HostileTcp, AFrameOverTheLimitEndsTheClientAfterWhatCameBefore) {
+    auto server = StartInProcess();
+    ASSERT_TRUE(server);
+    NormalClient normal(server->TcpPort());
+    ASSERT_TRUE(normal.RoundTrips("before"));
+    TcpClient hostile(server->TcpPort());
+    const Bytes stream{2, 0, 0, 0, 7, 0, 1, 0, 0x11, 0};  // a message, then 1,114,113 announced
+    ASSERT_EQ(send(hostile.Fd(), stream.data(), stream.size(), 0), 10);
+    EXPECT_EQ(hostile.Receive(), (Bytes{7, 0}));
+    EXPECT_TRUE(hostile.ClosedByServer());
+    EXPECT_TRUE(normal.RoundTrips("after"));
+    normal.PrintTimings();
+}
+
 // A client that sends a frame header alone and then nothing is closed after the idle
 // time-out, on a clock of the test's own; a client that keeps talking stays.
 TEST(HostileTcp, AClientSittingOnAHeaderIsClosedAfterTheIdleTimeOut) {
