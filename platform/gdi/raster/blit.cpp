@@ -6,8 +6,6 @@
 #include <platform/gdi/raster/stretch.h>
 #include <platform/gdi/raster/transparent.h>
 
-#include <algorithm>
-
 using namespace platform::gdi;
 
 namespace platform::gdi {
@@ -77,18 +75,11 @@ BOOL Draw(HDC hdst, Extent dx, Extent dy, const SourceSide* src, Extent sx, Exte
             MakeConverter(job.src->format, df, src->bkColour, ResolveColour(*dst, dst->textColour),
                           ResolveColour(*dst, dst->bkColour));
         if (keyed) {
+            // Compared in the source's format: an indexed source's key is the table entry
+            // nearest the key colour, the entry a colour-to-monochrome copy with the key as
+            // background marks, so that both transparent paths leave out the same pixels.
             job.keyed = true;
-            const PixelFormat& sf = job.src->format;
-            if (sf.Indexed()) {
-                const std::size_t entries = std::size_t{1} << sf.bpp;
-                job.keyIndexed = true;
-                std::fill_n(job.keyIndex.begin(), entries, std::uint8_t{0});
-                for (std::size_t i = 0; i < sf.table.size() && i < entries; ++i) {
-                    job.keyIndex[i] = QuadToColour(sf.table[i]) == src->keyColour;
-                }
-            } else {
-                job.key = Encode(sf, src->keyColour);
-            }
+            job.key = Encode(job.src->format, src->keyColour);
         }
     }
     Run(job);

@@ -593,12 +593,8 @@ void RunFast(const RasterJob& job) {
                     if (bpp == 16) {
                         KeyedCopy(reinterpret_cast<u16*>(d), reinterpret_cast<const u16*>(s), n,
                                   static_cast<u16>(job.key));
-                    } else if (!job.keyIndexed) {
-                        KeyedCopy(d, s, n, static_cast<u8>(job.key));
                     } else {
-                        for (std::size_t i = 0; i < n; ++i) keep[i] = !job.keyIndex[s[i]];
-                        PackMask(keep, n, bpp, phase, keepMask, nbytes);
-                        SelectBytes(d, s, keepMask, nbytes);
+                        KeyedCopy(d, s, n, static_cast<u8>(job.key));
                     }
                     continue;
                 }

@@ -39,20 +39,26 @@ std::vector<COLORREF> Expected(const Canvas& canvas, int dx, int dy, long long s
     return out;
 }
 
+// A 7 x 2 image for keyed drawing: the key, colours one level off it in each channel, others.
+std::string KeyedImage(COLORREF key) {
+    return PackedBitmap(7, 2, [key](int x, int y) {
+        const COLORREF row[2][7] = {
+            {key, key ^ 0x000001, key ^ 0x000100, key ^ 0x010000, key, RGB(0, 0, 0),
+             RGB(255, 255, 255)},
+            {RGB(0, 255, 255), key, RGB(12, 34, 56), key, RGB(0, 255, 255), RGB(255, 0, 0), key},
+        };
+        return row[y][x];
+    });
+}
+constexpr COLORREF kOffPaletteKey = RGB(0, 200, 0);  // no entry of the 16- or 256-colour tables
+
 class Draw : public BitmapTest {
 protected:
     void SetUp() override { ASSERT_TRUE(frames.LoadBitmapW(L"FRAMES")); }
 
     ProgramBitmaps resources{{{L"FRAMES", PackedBitmap(kImageWidth, kImageHeight, FramesPixel)},
-                              {L"KEYED", PackedBitmap(7, 2, [](int x, int y) {
-                                   static const COLORREF row[2][7] = {
-                                       {kKey, RGB(254, 0, 255), RGB(255, 1, 255), RGB(255, 0, 254),
-                                        kKey, RGB(0, 0, 0), RGB(255, 255, 255)},
-                                       {RGB(0, 255, 255), kKey, RGB(12, 34, 56), kKey,
-                                        RGB(0, 255, 255), RGB(255, 0, 0), kKey},
-                                   };
-                                   return row[y][x];
-                               })}}};
+                              {L"KEYED", KeyedImage(kKey)},
+                              {L"GREENKEYED", KeyedImage(kOffPaletteKey)}}};
     TestBitmap frames;
 };
 
@@ -113,28 +119,39 @@ TEST_F(Draw, WholeImagePlainStretchedAndTransparent) {
     }
 }
 
-// Both paths leave exactly the key's pixels out; a pixel one level off the key is drawn, as far
-// as the display can tell the two apart.
+// Both paths leave exactly the key's pixels out, also where the display's palette has no entry
+// of the key colour; a pixel one level off the key is drawn, as far as the display can tell the
+// two apart.
 TEST_F(Draw, TransparentPathsAgreeAtEveryDepth) {
-    for (int depth : {32, 24, 16, 8}) {
-        SCOPED_TRACE(depth);
+    const struct {
+        const wchar_t* image;
+        COLORREF key;
+    } keys[] = {{L"KEYED", kKey}, {L"GREENKEYED", kOffPaletteKey}};
+    for (int depth : {32, 24, 16, 8, 4}) {
         UseDepth(depth);
-        std::vector<COLORREF> results[2];
-        for (VersionFamily family : {VersionFamily::NT, VersionFamily::Win9x}) {
-            UseFamily(family);
-            CBitmapEx keyed;
-            ASSERT_TRUE(keyed.LoadBitmapW(L"KEYED"));
-            Canvas canvas(9, 4);
-            keyed.DrawTransparent(canvas.dc(), 1, 1, kKey);
-            results[family == VersionFamily::Win9x] = canvas.Pixels();
-        }
-        EXPECT_EQ(results[0], results[1]);
-        if (depth >= 24) {
-            const COLORREF at = results[0][1 * 9 + 2];  // (1, 0) of the image: one level off
-            EXPECT_EQ(at, RGB(254, 0, 255));
-            EXPECT_EQ(results[0][1 * 9 + 1], Canvas::Background(1, 1));  // the key
-            EXPECT_EQ(results[0][2 * 9 + 3], RGB(12, 34, 56));           // drawn
-            EXPECT_EQ(results[0][1 * 9 + 4], RGB(255, 0, 254));          // one level off
+        for (const auto& k : keys) {
+            SCOPED_TRACE(::testing::Message() << depth << " bits, key " << std::hex << k.key);
+            std::vector<COLORREF> results[2];
+            for (VersionFamily family : {VersionFamily::NT, VersionFamily::Win9x}) {
+                UseFamily(family);
+                CBitmapEx keyed;
+                ASSERT_TRUE(keyed.LoadBitmapW(k.image));
+                Canvas canvas(9, 4);
+                keyed.DrawTransparent(canvas.dc(), 1, 1, k.key);
+                results[family == VersionFamily::Win9x] = canvas.Pixels();
+            }
+            EXPECT_EQ(results[0], results[1]);
+            const std::vector<COLORREF> untouched = Canvas(9, 4).Pixels();
+            const std::pair<int, int> keyPixels[] = {{0, 0}, {4, 0}, {1, 1}, {3, 1}, {6, 1}};
+            for (auto [x, y] : keyPixels) {
+                const std::size_t at = static_cast<std::size_t>((y + 1) * 9 + x + 1);
+                EXPECT_EQ(results[0][at], untouched[at]) << "key pixel " << x << "," << y;
+            }
+            if (depth >= 24) {
+                EXPECT_EQ(results[0][1 * 9 + 2], k.key ^ 0x000001);  // one level off
+                EXPECT_EQ(results[0][1 * 9 + 4], k.key ^ 0x010000);
+                EXPECT_EQ(results[0][2 * 9 + 3], RGB(12, 34, 56));  // drawn
+            }
         }
     }
 }

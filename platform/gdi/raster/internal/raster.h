@@ -7,7 +7,6 @@
 #include <platform/base/types.h>
 #include <platform/gdi/objects/internal/surface.h>
 
-#include <array>
 #include <cstdint>
 
 namespace platform::gdi {
@@ -51,14 +50,10 @@ struct RasterJob {
     BYTE rop = 0xCC;               // truth table: bit (p << 2 | s << 1 | d)
     std::uint32_t pattern = 0;     // the brush, destination format
     Converter conv;
-    bool keyed = false;     // transparent copy: source pixels matching the key are skipped
-    std::uint32_t key = 0;  // direct-colour sources: the key's value
-    // Indexed sources: 1 for each index whose colour is the key (the first 2^bpp entries are
-    // set). A fixed array, so that a keyed blit allocates nothing.
-    bool keyIndexed = false;
-    std::array<std::uint8_t, 256> keyIndex;
+    bool keyed = false;     // transparent copy: source pixels equal to the key are skipped
+    std::uint32_t key = 0;  // the key in the source's format
 
-    bool IsKey(std::uint32_t raw) const { return keyIndexed ? keyIndex[raw] != 0 : raw == key; }
+    bool IsKey(std::uint32_t raw) const { return raw == key; }
 };
 
 inline std::uint32_t Rop3(BYTE rop, std::uint32_t p, std::uint32_t s, std::uint32_t d) {

@@ -103,18 +103,55 @@ TEST_F(GdiTest, TransparentBltStretchesAndRejectsBadSizes) {
     EXPECT_FALSE(TransparentBlt(dst->dc, 0, 0, 4, 1, src->dc, 0, 0, 0, 1, key));
 }
 
-TEST_F(GdiTest, TransparentBltKeysIndexedSourcesByTableColour) {
-    void* bits;
-    Canvas src(MakeDib(8, 2, 1, &bits));
-    static_cast<BYTE*>(bits)[0] = 7;
-    static_cast<BYTE*>(bits)[1] = 8;
-    RGBQUAD entry;
-    GetDIBColorTable(src.dc, 7, 1, &entry);
-    const COLORREF key = RGB(entry.rgbRed, entry.rgbGreen, entry.rgbBlue);
-    auto dst = Row32({RGB(1, 1, 1), RGB(1, 1, 1)});
-    ASSERT_TRUE(TransparentBlt(dst->dc, 0, 0, 2, 1, src.dc, 0, 0, 2, 1, key));
-    EXPECT_EQ(dst->At(0, 0), RGB(1, 1, 1));
-    EXPECT_NE(dst->At(1, 0), RGB(1, 1, 1));
+// An indexed source is keyed where its index is the one the key colour encodes to (the nearest
+// table entry, the lowest index among equals): exactly the pixels that a colour-to-monochrome
+// copy with the key as background marks, so that the transparent blit and the mask path agree.
+TEST_F(GdiTest, TransparentBltLeavesOutWhatTheMaskMarks) {
+    const struct {
+        const char* what;
+        COLORREF key;
+        int keyedIndex;
+    } keys[] = {
+        {"a table colour", RGB(50, 100, 150), 5},
+        {"near a table colour", RGB(52, 97, 151), 5},
+        {"a colour held twice", RGB(200, 10, 10), 3},
+    };
+    for (int bpp : {4, 8}) {
+        Info info = DibInfo(bpp, 16, 1, false);
+        for (int i = 0; i < 16; ++i) {
+            info.colours[i] = RGBQUAD{static_cast<BYTE>(i * 16), static_cast<BYTE>(255 - i * 16),
+                                      static_cast<BYTE>(i * 8), 0};
+        }
+        info.colours[5] = RGBQUAD{150, 100, 50, 0};
+        info.colours[3] = info.colours[9] = RGBQUAD{10, 10, 200, 0};
+        void* bits;
+        Canvas src(CreateDIBSection(nullptr, info.get(), DIB_RGB_COLORS, &bits, nullptr, 0));
+        auto* row = static_cast<BYTE*>(bits);
+        for (int x = 0; x < 16; ++x) {
+            if (bpp == 8) {
+                row[x] = static_cast<BYTE>(x);
+            } else {
+                row[x / 2] = static_cast<BYTE>(x % 2 ? (row[x / 2] & 0xF0) | x : x << 4);
+            }
+        }
+        for (const auto& k : keys) {
+            SCOPED_TRACE(::testing::Message() << bpp << " bits, " << k.what);
+            Canvas mask(CreateBitmap(16, 1, 1, 1, nullptr));
+            SetBkColor(src.dc, k.key);
+            ASSERT_TRUE(BitBlt(mask.dc, 0, 0, 16, 1, src.dc, 0, 0, SRCCOPY));
+            for (auto path : {platform::BlitPath::kFast, platform::BlitPath::kReference}) {
+                platform::SetBlitPathForTesting(path);
+                Canvas dst(MakeDib(32, 16, 1, &bits));
+                for (int x = 0; x < 16; ++x) SetPixel(dst.dc, x, 0, RGB(1, 2, 3));
+                ASSERT_TRUE(TransparentBlt(dst.dc, 0, 0, 16, 1, src.dc, 0, 0, 16, 1, k.key));
+                for (int x = 0; x < 16; ++x) {
+                    const bool leftOut = dst.At(x, 0) == RGB(1, 2, 3);
+                    EXPECT_EQ(leftOut, x == k.keyedIndex) << "x " << x;
+                    EXPECT_EQ(leftOut, mask.At(x, 0) == RGB(255, 255, 255)) << "x " << x;
+                }
+            }
+        }
+    }
 }
 
 }  // namespace
