@@ -3,8 +3,9 @@
 // (converted as for BitBlt with SRCCOPY). The key is compared in the source's format: the key
 // colour converted to that format, which for an indexed bitmap is the index of the colour-table
 // entry nearest the key (the lowest index among equals) - the pixels that a colour-to-monochrome
-// copy with the key as the source's background colour marks. Different sizes stretch as COLORONCOLOR, whatever the context's mode. Widths and
-// heights must be positive (FALSE otherwise); clipping as for BitBlt.
+// copy with the key as the source's background colour marks. Different sizes stretch as
+// COLORONCOLOR, whatever the context's mode. Widths and heights must be positive (FALSE otherwise);
+// clipping as for BitBlt.
 #include <platform/base/export.h>
 #include <platform/base/types.h>
 
