@@ -1,53 +1,82 @@
-// The fast raster engine against the reference one on random pixels: every depth pair, the
-// raster operations, the stretch modes, keyed copies, odd bit positions and clips.
+// The fast raster engine against the reference one on random pixels, with each kernel set the
+// CPU runs: every depth pair, the raster operations, the stretch modes, keyed copies, odd bit
+// positions, clips and copies within one bitmap.
 #include <tests/platform/gdi/gdi_fixture.h>
 
 #include <random>
+#include <sstream>
+#include <string>
 
 namespace gdi_test {
 namespace {
 
-struct Pair {
-    HBITMAP dst;
-    std::vector<BYTE> before;
+// The fast engine with one kernel set; the sets this CPU cannot run are left out.
+struct FastEngine {
+    const char* name;
+    platform::PixelKernelSet kernels;
 };
+std::vector<FastEngine> FastEngines() {
+    std::vector<FastEngine> out;
+    const platform::PixelKernelSet chosen = platform::GetPixelKernelsForTesting();
+    for (FastEngine e : {FastEngine{"baseline kernels", platform::PixelKernelSet::kBaseline},
+                         FastEngine{"AVX2 kernels", platform::PixelKernelSet::kAvx2}}) {
+        if (platform::SetPixelKernelsForTesting(e.kernels)) out.push_back(e);
+    }
+    platform::SetPixelKernelsForTesting(chosen);
+    return out;
+}
 
-// Draws the same operation with both engines from identical starting pixels; the results must
-// match byte for byte.
+// Draws with the reference engine and then with the fast one and each kernel set, from the
+// same starting pixels each time; every result must match the reference byte for byte.
+template <class Reset, class Draw, class Read>
+void ExpectEnginesAgree(const std::string& what, Reset reset, Draw draw, Read read) {
+    reset();
+    platform::SetBlitPathForTesting(platform::BlitPath::kReference);
+    draw();
+    const std::vector<BYTE> reference = read();
+    const platform::PixelKernelSet chosen = platform::GetPixelKernelsForTesting();
+    platform::SetBlitPathForTesting(platform::BlitPath::kFast);
+    for (const FastEngine& engine : FastEngines()) {
+        platform::SetPixelKernelsForTesting(engine.kernels);
+        reset();
+        draw();
+        const std::vector<BYTE> fast = read();
+        if (fast != reference) {
+            std::size_t at = 0;
+            while (fast[at] == reference[at]) ++at;
+            ADD_FAILURE() << what << ", " << engine.name << ": first difference at byte " << at
+                          << " of " << reference.size() << " (reference " << int(reference[at])
+                          << ", fast " << int(fast[at]) << ")";
+        }
+    }
+    platform::SetPixelKernelsForTesting(chosen);
+}
+
+void Randomise(HBITMAP bitmap, std::mt19937& rng, BYTE valueMask) {
+    BITMAP bm{};
+    GetObjectW(bitmap, sizeof bm, &bm);
+    auto* bits = static_cast<BYTE*>(bm.bmBits);
+    for (size_t i = 0; i < static_cast<size_t>(bm.bmWidthBytes) * bm.bmHeight; ++i) {
+        bits[i] = static_cast<BYTE>(rng() & valueMask);
+    }
+}
+
+// The same operation drawn from a source of one depth into a destination of another.
 template <class Draw>
 void ExpectSameOnBothPaths(int dstBpp, int srcBpp, std::mt19937& rng, Draw draw) {
     void* dbits;
     void* sbits;
     Info di = DibInfo(dstBpp, 37, 13), si = DibInfo(srcBpp, 29, 11);
-    HBITMAP src = CreateDIBSection(nullptr, si.get(), DIB_RGB_COLORS, &sbits, nullptr, 0);
-    HBITMAP dst = CreateDIBSection(nullptr, di.get(), DIB_RGB_COLORS, &dbits, nullptr, 0);
-    BITMAP sb{}, db{};
-    GetObjectW(src, sizeof sb, &sb);
-    GetObjectW(dst, sizeof db, &db);
-    std::uniform_int_distribution<int> byte(0, 255);
+    Canvas s(CreateDIBSection(nullptr, si.get(), DIB_RGB_COLORS, &sbits, nullptr, 0));
+    Canvas d(CreateDIBSection(nullptr, di.get(), DIB_RGB_COLORS, &dbits, nullptr, 0));
     // Few distinct values make keyed and background matches common.
-    for (size_t i = 0; i < static_cast<size_t>(sb.bmWidthBytes) * sb.bmHeight; ++i)
-        static_cast<BYTE*>(sbits)[i] = static_cast<BYTE>(byte(rng) & 0xF3);
-    for (size_t i = 0; i < static_cast<size_t>(db.bmWidthBytes) * db.bmHeight; ++i)
-        static_cast<BYTE*>(dbits)[i] = static_cast<BYTE>(byte(rng));
-    const std::vector<BYTE> start(static_cast<BYTE*>(dbits),
-                                  static_cast<BYTE*>(dbits) + db.bmWidthBytes * db.bmHeight);
-    Canvas s(src), d(dst);
-    std::vector<BYTE> results[2];
-    int i = 0;
-    for (auto path : {platform::BlitPath::kReference, platform::BlitPath::kFast}) {
-        std::memcpy(dbits, start.data(), start.size());
-        platform::SetBlitPathForTesting(path);
-        draw(d.dc, s.dc);
-        results[i++].assign(static_cast<BYTE*>(dbits), static_cast<BYTE*>(dbits) + start.size());
-    }
-    if (results[0] != results[1]) {
-        size_t at = 0;
-        while (results[0][at] == results[1][at]) ++at;
-        ADD_FAILURE() << "dst " << dstBpp << " src " << srcBpp << ": first difference at byte "
-                      << at << " of " << results[0].size() << " (reference " << int(results[0][at])
-                      << ", fast " << int(results[1][at]) << ")";
-    }
+    Randomise(s.bitmap, rng, 0xF3);
+    Randomise(d.bitmap, rng, 0xFF);
+    const std::vector<BYTE> start = PixelsOf(d.bitmap);
+    ExpectEnginesAgree(
+        "dst " + std::to_string(dstBpp) + " src " + std::to_string(srcBpp),
+        [&] { std::memcpy(dbits, start.data(), start.size()); }, [&] { draw(d.dc, s.dc); },
+        [&] { return PixelsOf(d.bitmap); });
 }
 
 const int kDepths[] = {1, 4, 8, 16, 24, 32};
@@ -84,37 +113,61 @@ TEST_F(GdiTest, FastAndReferenceAgreeOnMonochromeSources) {
     std::mt19937 rng(11);
     std::vector<BYTE> maskBits(4 * 11);  // 29 pixels: rows of 4 bytes, the last one partly used
     for (BYTE& b : maskBits) b = static_cast<BYTE>(rng());
-    HBITMAP mask = CreateBitmap(29, 11, 1, 1, maskBits.data());
-    Canvas m(mask);
+    Canvas m(CreateBitmap(29, 11, 1, 1, maskBits.data()));
     for (int dstBpp : {32, 24, 16, 8})
-        for (DWORD rop : {SRCCOPY, SRCAND, SRCPAINT, SRCINVERT})
+        for (DWORD rop : {SRCCOPY, SRCAND, SRCPAINT, SRCINVERT, MERGECOPY})
             for (int sx : {0, 1, 3, 7}) {
-                SCOPED_TRACE(::testing::Message() << "dst " << dstBpp << " rop " << std::hex << rop
-                                                  << std::dec << " sx " << sx);
                 void* dbits;
                 Info di = DibInfo(dstBpp, 37, 13);
-                HBITMAP dst =
-                    CreateDIBSection(nullptr, di.get(), DIB_RGB_COLORS, &dbits, nullptr, 0);
-                BITMAP db{};
-                GetObjectW(dst, sizeof db, &db);
-                const std::size_t size = static_cast<std::size_t>(db.bmWidthBytes) * db.bmHeight;
-                for (std::size_t k = 0; k < size; ++k)
-                    static_cast<BYTE*>(dbits)[k] = static_cast<BYTE>(rng());
-                const std::vector<BYTE> start(static_cast<BYTE*>(dbits),
-                                              static_cast<BYTE*>(dbits) + size);
-                Canvas d(dst);
+                Canvas d(CreateDIBSection(nullptr, di.get(), DIB_RGB_COLORS, &dbits, nullptr, 0));
+                Randomise(d.bitmap, rng, 0xFF);
+                const std::vector<BYTE> start = PixelsOf(d.bitmap);
                 SetTextColor(d.dc, RGB(0x12, 0x80, 0xC0));
                 SetBkColor(d.dc, RGB(0xF0, 0x20, 0x08));
-                std::vector<BYTE> results[2];
-                int n = 0;
-                for (auto path : {platform::BlitPath::kReference, platform::BlitPath::kFast}) {
-                    std::memcpy(dbits, start.data(), size);
-                    platform::SetBlitPathForTesting(path);
-                    BitBlt(d.dc, 2, 1, 29 - sx - 2, 9, m.dc, sx, 1, rop);
-                    results[n++].assign(static_cast<BYTE*>(dbits),
-                                        static_cast<BYTE*>(dbits) + size);
-                }
-                EXPECT_TRUE(results[0] == results[1]);
+                HBRUSH brush = CreateSolidBrush(RGB(0x35, 0x9A, 0x61));
+                HGDIOBJ old = SelectObject(d.dc, brush);
+                std::ostringstream what;
+                what << "dst " << dstBpp << " rop " << std::hex << rop << std::dec << " sx " << sx;
+                ExpectEnginesAgree(
+                    what.str(), [&] { std::memcpy(dbits, start.data(), start.size()); },
+                    [&] { BitBlt(d.dc, 2, 1, 29 - sx - 2, 9, m.dc, sx, 1, rop); },
+                    [&] { return PixelsOf(d.bitmap); });
+                SelectObject(d.dc, old);
+                DeleteObject(brush);
+            }
+}
+
+// Copies within one bitmap, overlapping in every direction and by whole and partial bytes.
+TEST_F(GdiTest, FastAndReferenceAgreeWithinOneBitmap) {
+    std::mt19937 rng(5);
+    const POINT moves[] = {{8, 0}, {-8, 0}, {2, 0}, {-3, 0}, {0, 2}, {0, -2}, {5, 3}, {-7, -1}};
+    const struct {
+        DWORD rop;
+        bool keyed;
+    } ops[] = {{SRCCOPY, false}, {SRCINVERT, false}, {SRCCOPY, true}};
+    for (int bpp : kDepths)
+        for (auto [rop, keyed] : ops)
+            for (POINT move : moves) {
+                void* bits;
+                Info info = DibInfo(bpp, 40, 9);
+                Canvas c(CreateDIBSection(nullptr, info.get(), DIB_RGB_COLORS, &bits, nullptr, 0));
+                Randomise(c.bitmap, rng, 0xF3);
+                const std::vector<BYTE> start = PixelsOf(c.bitmap);
+                const COLORREF key = GetPixel(c.dc, 4, 4);
+                std::ostringstream what;
+                what << bpp << " bits, rop " << std::hex << rop << std::dec << ", by " << move.x
+                     << "," << move.y << (keyed ? ", keyed" : "");
+                ExpectEnginesAgree(
+                    what.str(), [&] { std::memcpy(bits, start.data(), start.size()); },
+                    [&] {
+                        if (keyed) {
+                            TransparentBlt(c.dc, 3 + move.x, 1 + move.y, 30, 6, c.dc, 3, 1, 30, 6,
+                                           key);
+                        } else {
+                            BitBlt(c.dc, 3 + move.x, 1 + move.y, 30, 6, c.dc, 3, 1, rop);
+                        }
+                    },
+                    [&] { return PixelsOf(c.bitmap); });
             }
 }
 
