@@ -3,20 +3,14 @@
 #include <platform/gdi/objects/palette.h>
 #include <platform/gdi/text/internal/font_object.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cstring>
 
 namespace platform::gdi {
 namespace {
 
-struct Slot {
-    std::unique_ptr<GdiObject> object;
-    std::uint32_t generation = 1;
-};
-
 struct Table {
-    std::vector<Slot> slots;
+    std::vector<HandleSlot> slots;
     std::vector<std::uint32_t> freeSlots;
 };
 
@@ -26,8 +20,6 @@ Table& Handles() {
 }
 
 std::atomic<HandleFreedHook> g_freedHook{nullptr};
-
-constexpr std::uintptr_t kMaxSlots = (std::uintptr_t{1} << 28) - 1;
 
 std::unique_ptr<GdiObject> MakeStockBrush(UINT style, COLORREF colour) {
     auto b = std::make_unique<BrushObject>();
@@ -73,10 +65,8 @@ void CreateStockObjects(GdiState& st) {
 
 }  // namespace
 
-std::mutex& GdiLock() {
-    static std::mutex* m = new std::mutex;
-    return *m;
-}
+constinit std::mutex g_gdiLock;
+constinit HandleSlots g_handleSlots;
 
 HGDIOBJ AddObject(std::unique_ptr<GdiObject> object) {
     Table& t = Handles();
@@ -85,48 +75,24 @@ HGDIOBJ AddObject(std::unique_ptr<GdiObject> object) {
         slot = t.freeSlots.back();
         t.freeSlots.pop_back();
     } else {
-        if (t.slots.size() >= kMaxSlots) return nullptr;
+        if (t.slots.size() >= kMaxHandleSlots) return nullptr;
         slot = static_cast<std::uint32_t>(t.slots.size());
         t.slots.emplace_back();
+        g_handleSlots = {t.slots.data(), t.slots.size()};
     }
-    Slot& s = t.slots[slot];
-    const UINT kind = object->kind;
+    HandleSlot& s = t.slots[slot];
+    s.kind = object->kind;
     s.object = std::move(object);
-    const std::uintptr_t v =
-        (std::uintptr_t{s.generation} << 32) | ((std::uintptr_t{slot} + 1) << 4) | (kind & 0xF);
-    return reinterpret_cast<HGDIOBJ>(v);
-}
-
-namespace {
-Slot* SlotOf(HGDIOBJ handle) {
-    const auto v = reinterpret_cast<std::uintptr_t>(handle);
-    const std::uintptr_t index = (v >> 4) & kMaxSlots;
-    if (index == 0) return nullptr;
-    Table& t = Handles();
-    if (index - 1 >= t.slots.size()) return nullptr;
-    Slot& s = t.slots[index - 1];
-    if (!s.object || s.generation != (v >> 32) || (s.object->kind & 0xF) != (v & 0xF)) {
-        return nullptr;
-    }
-    return &s;
-}
-}  // namespace
-
-GdiObject* FindObject(HGDIOBJ handle, UINT kind) {
-    Slot* s = SlotOf(handle);
-    if (!s) return nullptr;
-    if (kind != 0 && s->object->kind != kind) return nullptr;
-    return s->object.get();
-}
-
-DcObject* FindDc(HDC dc) {
-    return Find<DcObject>(dc, OBJ_DC);
+    s.handle =
+        (std::uintptr_t{s.generation} << 32) | ((std::uintptr_t{slot} + 1) << 4) | (s.kind & 0xF);
+    return reinterpret_cast<HGDIOBJ>(s.handle);
 }
 
 std::unique_ptr<GdiObject> TakeObject(HGDIOBJ handle) {
-    Slot* s = SlotOf(handle);
+    HandleSlot* s = SlotOf(handle);
     if (!s) return nullptr;
     auto object = std::move(s->object);
+    s->handle = 0;
     // Generations wrap within 32 bits; a slot's old handle stays invalid for 2^32 reuses.
     s->generation = s->generation == 0xFFFFFFFFu ? 1 : s->generation + 1;
     Table& t = Handles();
@@ -160,10 +126,6 @@ HGDIOBJ StockObjectLocked(int index) {
     return g_stock[index];
 }
 
-BitmapObject* DcBitmap(const DcObject& dc) {
-    return Find<BitmapObject>(dc.bitmap, OBJ_BITMAP);
-}
-
 COLORREF ResolveColour(const DcObject& dc, COLORREF colour) {
     if ((colour >> 24) == 0x01) {
         const auto* pal = Find<PaletteObject>(dc.palette, OBJ_PAL);
@@ -173,21 +135,6 @@ COLORREF ResolveColour(const DcObject& dc, COLORREF colour) {
         return RGB(e.peRed, e.peGreen, e.peBlue);
     }
     return colour & 0x00FFFFFF;
-}
-
-RECT DrawableRect(const DcObject& dc, const Surface& s) {
-    RECT r{0, 0, s.width, s.height};
-    auto narrow = [&r](const RECT& o) {
-        r.left = std::max(r.left, o.left);
-        r.top = std::max(r.top, o.top);
-        r.right = std::min(r.right, o.right);
-        r.bottom = std::min(r.bottom, o.bottom);
-    };
-    if (dc.limited) narrow(dc.limit);
-    if (dc.clipped) narrow(dc.clip);
-    if (r.right < r.left) r.right = r.left;
-    if (r.bottom < r.top) r.bottom = r.top;
-    return r;
 }
 
 }  // namespace platform::gdi

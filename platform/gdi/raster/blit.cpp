@@ -1,4 +1,5 @@
-// The entry points of the raster engine: handles, colours and geometry become a RasterJob.
+// The entry points of the raster engine: handles, colours and geometry become a RasterJob, or,
+// for the common unscaled transfers, go straight to the fast engine.
 #include <platform/gdi/objects/brush.h>
 #include <platform/gdi/objects/internal/handle_table.h>
 #include <platform/gdi/raster/blit.h>
@@ -115,11 +116,36 @@ BOOL TransferFromSurfaceLocked(HDC hdst, Extent dx, Extent dy, const Surface& sr
 
 }  // namespace platform::gdi
 
+namespace {
+
+// The unscaled transfers of BitBlt and same-size TransparentBlt: drawn from the call where the
+// fast engine can (one lock, the handles looked up once), else through a job.
+inline BOOL TransferUnscaled(HDC dst, int x, int y, int width, int height, HDC src, int srcX,
+                             int srcY, BYTE rop, const COLORREF* key) {
+    const DcObject* dstDc = FindDc(dst);
+    const DcObject* srcDc = FindDc(src);
+    const BitmapObject* dstBitmap = dstDc ? DcBitmap(*dstDc) : nullptr;
+    const BitmapObject* srcBitmap = srcDc ? DcBitmap(*srcDc) : nullptr;
+    if (dstBitmap && srcBitmap &&
+        DrawUnscaled(*dstDc, dstBitmap->surface, *srcDc, srcBitmap->surface, x, y, width, height,
+                     srcX, srcY, rop, key)) {
+        return TRUE;
+    }
+    return TransferLocked(dst, {x, width}, {y, height}, src, {srcX, width}, {srcY, height}, rop,
+                          key != nullptr, key ? *key : 0, true);
+}
+
+}  // namespace
+
 BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY, DWORD rop) {
+    const BYTE code = static_cast<BYTE>(rop >> 16);
     std::lock_guard lock(GdiLock());
     if (width <= 0 || height <= 0) return FindDc(dst) ? TRUE : FALSE;
-    return TransferLocked(dst, {x, width}, {y, height}, src, {srcX, width}, {srcY, height},
-                          static_cast<BYTE>(rop >> 16), false, 0, true);
+    if (!RopUsesSource(code)) {
+        return TransferLocked(dst, {x, width}, {y, height}, src, {srcX, width}, {srcY, height},
+                              code, false, 0, true);
+    }
+    return TransferUnscaled(dst, x, y, width, height, src, srcX, srcY, code, nullptr);
 }
 
 BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {
@@ -142,6 +168,10 @@ BOOL TransparentBlt(HDC dst, int x, int y, int width, int height, HDC src, int s
                     int srcWidth, int srcHeight, UINT transparent) {
     if (width <= 0 || height <= 0 || srcWidth <= 0 || srcHeight <= 0) return FALSE;
     std::lock_guard lock(GdiLock());
+    if (width == srcWidth && height == srcHeight) {
+        const COLORREF key = transparent;
+        return TransferUnscaled(dst, x, y, width, height, src, srcX, srcY, 0xCC, &key);
+    }
     return TransferLocked(dst, {x, width}, {y, height}, src, {srcX, srcWidth}, {srcY, srcHeight},
                           0xCC, true, transparent, true);
 }

@@ -108,11 +108,15 @@ namespace {
 std::atomic<platform::BlitPath> g_path{platform::BlitPath::kFast};
 }
 
+bool FastEngineSelected() {
+    return g_path.load(std::memory_order_relaxed) == platform::BlitPath::kFast;
+}
+
 void Run(const RasterJob& job) {
-    if (g_path.load(std::memory_order_relaxed) == platform::BlitPath::kReference) {
-        RunReference(job);
-    } else {
+    if (FastEngineSelected()) {
         RunFast(job);
+    } else {
+        RunReference(job);
     }
 }
 

@@ -11,6 +11,8 @@
 #include <platform/gdi/objects/internal/surface.h>
 #include <platform/gdi/objects/object.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -78,17 +80,52 @@ struct DcObject : GdiObject {
     RECT clip{0, 0, 0, 0};
 };
 
-std::mutex& GdiLock();
+// Every access to GDI's objects holds this lock. It is never destroyed (its destructor is
+// trivial), so static objects may still free handles while the process exits.
+extern std::mutex g_gdiLock;
+inline std::mutex& GdiLock() {
+    return g_gdiLock;
+}
 
 // Takes ownership; answers the new handle (null when the table is full).
 HGDIOBJ AddObject(std::unique_ptr<GdiObject> object);
+
+// The table's slots, where the lookups below find them; slot i holds handles with the bits
+// (i + 1) << 4. The lookups are inline because every drawing call makes a few of them.
+struct HandleSlot {
+    std::uintptr_t handle = 0;  // the live handle of the slot; 0 while it is free
+    UINT kind = 0;              // its object's kind
+    std::uint32_t generation = 1;
+    std::unique_ptr<GdiObject> object;
+};
+struct HandleSlots {
+    HandleSlot* data = nullptr;
+    std::size_t count = 0;
+};
+extern HandleSlots g_handleSlots;
+inline constexpr std::uintptr_t kMaxHandleSlots = (std::uintptr_t{1} << 28) - 1;
+
+// The slot of a live handle, or null for a stale or forged one.
+inline HandleSlot* SlotOf(HGDIOBJ handle) {
+    const auto v = reinterpret_cast<std::uintptr_t>(handle);
+    const std::uintptr_t index = ((v >> 4) & kMaxHandleSlots) - 1;  // wraps for slot bits 0
+    if (index >= g_handleSlots.count) return nullptr;
+    HandleSlot& s = g_handleSlots.data[index];
+    return s.handle == v ? &s : nullptr;
+}
 // The object, or null when the handle is stale or not of that kind (0: any kind).
-GdiObject* FindObject(HGDIOBJ handle, UINT kind = 0);
+inline GdiObject* FindObject(HGDIOBJ handle, UINT kind = 0) {
+    HandleSlot* s = SlotOf(handle);
+    if (!s || (kind != 0 && s->kind != kind)) return nullptr;
+    return s->object.get();
+}
 template <class T>
 T* Find(HGDIOBJ handle, UINT kind) {
     return static_cast<T*>(FindObject(handle, kind));
 }
-DcObject* FindDc(HDC dc);
+inline DcObject* FindDc(HDC dc) {
+    return Find<DcObject>(dc, OBJ_DC);
+}
 // Removes and returns the object; the caller frees it after dropping the lock.
 std::unique_ptr<GdiObject> TakeObject(HGDIOBJ handle);
 
@@ -108,10 +145,25 @@ struct GdiState {
 GdiState& State();  // lazily creates the stock objects and the screen
 HGDIOBJ StockObjectLocked(int index);
 
-BitmapObject* DcBitmap(const DcObject& dc);
+inline BitmapObject* DcBitmap(const DcObject& dc) {
+    return Find<BitmapObject>(dc.bitmap, OBJ_BITMAP);
+}
 // Plain colour of a COLORREF in a context: PALETTEINDEX through its palette, flags stripped.
 COLORREF ResolveColour(const DcObject& dc, COLORREF colour);
 // What the context may draw into, in bitmap coordinates: the bitmap, its limit, its clip.
-RECT DrawableRect(const DcObject& dc, const Surface& s);
+inline RECT DrawableRect(const DcObject& dc, const Surface& s) {
+    RECT r{0, 0, s.width, s.height};
+    auto narrow = [&r](const RECT& o) {
+        r.left = r.left > o.left ? r.left : o.left;
+        r.top = r.top > o.top ? r.top : o.top;
+        r.right = r.right < o.right ? r.right : o.right;
+        r.bottom = r.bottom < o.bottom ? r.bottom : o.bottom;
+    };
+    if (dc.limited) narrow(dc.limit);
+    if (dc.clipped) narrow(dc.clip);
+    if (r.right < r.left) r.right = r.left;
+    if (r.bottom < r.top) r.bottom = r.top;
+    return r;
+}
 
 }  // namespace platform::gdi

@@ -87,8 +87,19 @@ BOOL TransferLocked(HDC dst, Extent dx, Extent dy, HDC src, Extent sx, Extent sy
 BOOL TransferFromSurfaceLocked(HDC dst, Extent dx, Extent dy, const Surface& src, Extent sx,
                                Extent sy, BYTE rop);
 
+// An unscaled transfer drawn by the fast engine straight from the call's arguments, where it is
+// one of the common kinds: one format of whole-byte pixels with an operation that takes no
+// pattern (keyed: 8, 16 or 32 bits), or a monochrome bitmap into 32 bits. False, with nothing
+// drawn, for any other (and while tests have chosen the reference engine); the caller then
+// draws it through a RasterJob. `key` is the transparent colour of a keyed copy.
+struct DcObject;
+bool DrawUnscaled(const DcObject& dstDc, const Surface& dst, const DcObject& srcDc,
+                  const Surface& src, int x, int y, int w, int h, int sx, int sy, BYTE rop,
+                  const COLORREF* key);
+
 void RunReference(const RasterJob& job);
 void RunFast(const RasterJob& job);
 void Run(const RasterJob& job);  // the engine chosen for tests, fast by default
+bool FastEngineSelected();
 
 }  // namespace platform::gdi
