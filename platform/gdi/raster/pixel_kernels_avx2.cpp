@@ -4,6 +4,6 @@
 
 namespace platform::gdi {
 
-extern const PixelKernels kAvx2PixelKernels = PixelLoops<32>::Table("avx2");
+extern const PixelKernels kAvx2PixelKernels = PixelLoops<32, true>::Table("avx2");
 
 }  // namespace platform::gdi

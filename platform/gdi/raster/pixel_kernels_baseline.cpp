@@ -3,6 +3,6 @@
 
 namespace platform::gdi {
 
-extern const PixelKernels kBaselinePixelKernels = PixelLoops<16>::Table("baseline");
+extern const PixelKernels kBaselinePixelKernels = PixelLoops<16, false>::Table("baseline");
 
 }  // namespace platform::gdi

@@ -5,6 +5,7 @@
 #include <platform/gdi/raster/internal/fast_engine.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace platform::gdi {
 
@@ -32,18 +33,35 @@ bool DrawUnscaled(const DcObject& dstDc, const Surface& dst, const DcObject& src
     const long long sx0 = static_cast<long long>(sx) + srcDc.origin.x;
     const long long sy0 = static_cast<long long>(sy) + srcDc.origin.y;
     const long long x0 = std::max({dx0, static_cast<long long>(area.left), dx0 - sx0});
-    const long long x1 = std::min({dx0 + w, static_cast<long long>(area.right), dx0 - sx0 + src.width});
+    const long long x1 =
+        std::min({dx0 + w, static_cast<long long>(area.right), dx0 - sx0 + src.width});
     const long long y0 = std::max({dy0, static_cast<long long>(area.top), dy0 - sy0});
     const long long y1 =
         std::min({dy0 + h, static_cast<long long>(area.bottom), dy0 - sy0 + src.height});
     if (x0 >= x1 || y0 >= y1) return true;
+    const long long firstColumn = x0 - dx0 + sx0, firstRow = y0 - dy0 + sy0;
+
+    if (inPlace && !key && rop == 0xCC) {
+        // The sprite copy: each row moved as it lies (a move copes with rows of one bitmap
+        // overlapping; walking up does with the rows overlapping one another).
+        const int bytesPerPixel = df.bpp / 8;
+        const std::size_t bytes = static_cast<std::size_t>(x1 - x0) * bytesPerPixel;
+        const bool upward = sameBitmap && y0 > firstRow;
+        const long long count = y1 - y0, from = upward ? count - 1 : 0;
+        const std::ptrdiff_t step = upward ? -1 : 1;
+        BYTE* d = dst.Row(static_cast<int>(y0 + from)) + x0 * bytesPerPixel;
+        const BYTE* sRow = src.Row(static_cast<int>(firstRow + from)) + firstColumn * bytesPerPixel;
+        const std::ptrdiff_t dStep = step * dst.pitch, sStep = step * src.pitch;
+        for (long long i = 0; i < count; ++i, d += dStep, sRow += sStep)
+            std::memmove(d, sRow, bytes);
+        return true;
+    }
 
     const fast::DstRows rows = fast::RowsOf(dst, x0, x1, y0, y1);
-    const long long firstColumn = x0 - dx0 + sx0;
     fast::SourceRows srcRows;
     srcRows.first = src.row0 + static_cast<std::size_t>((firstColumn * sf.bpp) >> 3);
     srcRows.pitch = src.pitch;
-    srcRows.unityStart = y0 - dy0 + sy0;
+    srcRows.unityStart = firstRow;
     srcRows.y0 = y0;
     fast::RowOp op;
     op.rop = rop;

@@ -58,7 +58,7 @@ void RopRow(const DstRows& rows, const PixelKernels::Span span, u8* d, const u8*
         edge(d + n - 1, s + n - 1, p + n - 1, rows.lastMask);
         end = n - 1;
     }
-    if (end > begin) span(d + begin, s + begin, p + begin, end - begin, rop);
+    if (end > begin) span(d + begin, 0, s + begin, 0, p + begin, end - begin, 1, rop);
 }
 
 void Buffers::TrimLarge() {
@@ -109,13 +109,27 @@ const u8* PatternRow(const RasterJob& job, const DstRows& rows, Buffers& buf) {
 
 namespace {
 
-// Rows in an order that reads every source row of one bitmap before it is overwritten.
-template <class DrawRow>
-void EachRow(const RowOp& op, const DstRows& rows, const SourceRows& src, DrawRow draw) {
-    if (op.sameBitmap && rows.y0 > src.unityStart) {
-        for (long long y = rows.y1 - 1; y >= rows.y0; --y) draw(rows.Row(y), src.Row(y));
+// Rows of destination and source as the kernels take them.
+struct Rect {
+    u8* d;
+    std::ptrdiff_t dPitch;
+    const u8* s;
+    std::ptrdiff_t sPitch;
+    std::size_t rows;
+};
+
+// The rows as one rectangle where the source rows are evenly spaced (walked from the bottom up
+// where a copy within one bitmap must read each row before it is overwritten), else one
+// rectangle for each row.
+template <class DrawRect>
+void EachRect(const RowOp& op, const DstRows& rows, const SourceRows& src, DrawRect draw) {
+    const std::size_t count = static_cast<std::size_t>(rows.y1 - rows.y0);
+    if (src.mapped) {
+        for (long long y = rows.y0; y < rows.y1; ++y) draw(Rect{rows.Row(y), 0, src.Row(y), 0, 1});
+    } else if (op.sameBitmap && rows.y0 > src.unityStart) {
+        draw(Rect{rows.Row(rows.y1 - 1), -rows.pitch, src.Row(rows.y1 - 1), -src.pitch, count});
     } else {
-        for (long long y = rows.y0; y < rows.y1; ++y) draw(rows.Row(y), src.Row(y));
+        draw(Rect{rows.Row(rows.y0), rows.pitch, src.Row(rows.y0), src.pitch, count});
     }
 }
 
@@ -124,61 +138,56 @@ void EachRow(const RowOp& op, const DstRows& rows, const SourceRows& src, DrawRo
 void CopyRows(const RowOp& op, const DstRows& rows, const SourceRows& src,
               const PixelKernels& kernels) {
     const std::size_t n = rows.n, nbytes = rows.nbytes;
-    if (!op.keyed && op.rop == 0xCC && rows.WholeBytes()) {
-        // The sprite copy. A move copes with a row overlapping its own source.
-        const PixelKernels::Span move = kernels.span[kOpCopy];
-        EachRow(op, rows, src, [move, nbytes](u8* d, const u8* s) { move(d, s, s, nbytes, 0xCC); });
+    PixelKernels::Keyed keyed = nullptr;
+    if (op.keyed)
+        keyed = rows.bpp == 32   ? kernels.keyed32
+                : rows.bpp == 16 ? kernels.keyed16
+                                 : kernels.keyed8;
+    const PixelKernels::Span span = kernels.span[SpanOpOf(op.rop)];
+    const bool move = !op.keyed && op.rop == 0xCC && rows.WholeBytes();
+    if (op.sameBitmap && !move) {
+        // Within one bitmap (unscaled) a row may overlap its own source row: read a copy of it.
+        Buffers& buf = ThreadBuffers();
+        const BufferLease lease{&buf};
+        u8* copy = buf.Take(buf.row, nbytes);
+        EachRect(op, rows, src, [&](const Rect& r) {
+            for (std::size_t i = 0; i < r.rows; ++i) {
+                const auto at = static_cast<std::ptrdiff_t>(i);
+                u8* d = r.d + at * r.dPitch;
+                std::memcpy(copy, r.s + at * r.sPitch, nbytes);
+                if (keyed) {
+                    keyed(d, 0, copy, 0, n, 1, op.key);
+                } else {
+                    RopRow(rows, span, d, copy, op.patternRow ? op.patternRow : copy, op.rop);
+                }
+            }
+        });
         return;
     }
-    // Within one bitmap the other loops read a copy of each source row.
-    Buffers* buf = op.sameBitmap ? &ThreadBuffers() : nullptr;
-    const BufferLease lease{buf};
-    u8* copy = buf ? buf->Take(buf->row, nbytes) : nullptr;
-    auto source = [copy, nbytes](const u8* s) {
-        if (!copy) return s;
-        std::memcpy(copy, s, nbytes);
-        return static_cast<const u8*>(copy);
-    };
-    if (op.keyed) {
-        switch (rows.bpp) {
-            case 32: {
-                const auto keyed = kernels.keyed32;
-                EachRow(op, rows, src, [&](u8* d, const u8* s) {
-                    keyed(reinterpret_cast<u32*>(d), reinterpret_cast<const u32*>(source(s)), n,
-                          op.key);
-                });
-                return;
-            }
-            case 16: {
-                const auto keyed = kernels.keyed16;
-                const auto key = static_cast<std::uint16_t>(op.key);
-                EachRow(op, rows, src, [&](u8* d, const u8* s) {
-                    keyed(reinterpret_cast<std::uint16_t*>(d),
-                          reinterpret_cast<const std::uint16_t*>(source(s)), n, key);
-                });
-                return;
-            }
-            default: {
-                const auto keyed = kernels.keyed8;
-                const auto key = static_cast<u8>(op.key);
-                EachRow(op, rows, src, [&](u8* d, const u8* s) { keyed(d, source(s), n, key); });
-                return;
+    EachRect(op, rows, src, [&](const Rect& r) {
+        if (keyed) {
+            keyed(r.d, r.dPitch, r.s, r.sPitch, n, r.rows, op.key);
+        } else if (rows.WholeBytes()) {
+            // Without a pattern the kernel reads p but ignores it: any row of n bytes will do.
+            span(r.d, r.dPitch, r.s, r.sPitch, op.patternRow ? op.patternRow : r.s, nbytes, r.rows,
+                 op.rop);
+        } else {
+            for (std::size_t i = 0; i < r.rows; ++i) {
+                const auto at = static_cast<std::ptrdiff_t>(i);
+                const u8* s = r.s + at * r.sPitch;
+                RopRow(rows, span, r.d + at * r.dPitch, s, op.patternRow ? op.patternRow : s,
+                       op.rop);
             }
         }
-    }
-    const PixelKernels::Span span = kernels.span[SpanOpOf(op.rop)];
-    EachRow(op, rows, src, [&](u8* d, const u8* s) {
-        s = source(s);
-        RopRow(rows, span, d, s, op.patternRow ? op.patternRow : s, op.rop);
     });
 }
 
 void ExpandMonoRows(const RowOp& op, const DstRows& rows, const SourceRows& src, unsigned shift,
                     const PixelKernels& kernels) {
     const PixelKernels::Mono32 mono = kernels.mono32[SpanOpOf(op.rop)];
-    const std::size_t n = rows.n;
-    EachRow(op, rows, src, [&](u8* d, const u8* s) {
-        mono(reinterpret_cast<u32*>(d), s, shift, n, op.mono0, op.mono1, op.pattern, op.rop);
+    EachRect(op, rows, src, [&](const Rect& r) {
+        mono(r.d, r.dPitch, r.s, r.sPitch, shift, rows.n, r.rows, op.mono0, op.mono1, op.pattern,
+             op.rop);
     });
 }
 
@@ -205,6 +214,11 @@ void Fill(const RasterJob& job, const DstRows& rows, const PixelKernels& kernels
     const BufferLease lease{&buf};
     const u8* pattern = PatternRow(job, rows, buf);
     const PixelKernels::Span span = kernels.span[SpanOpOf(job.rop)];
+    if (rows.WholeBytes()) {
+        span(rows.Row(rows.y0), rows.pitch, pattern, 0, pattern, rows.nbytes,
+             static_cast<std::size_t>(rows.y1 - rows.y0), job.rop);
+        return;
+    }
     for (long long y = rows.y0; y < rows.y1; ++y) {
         RopRow(rows, span, rows.Row(y), pattern, pattern, job.rop);
     }

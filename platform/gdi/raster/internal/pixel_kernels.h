@@ -29,24 +29,35 @@ enum SpanOp : int {
     kSpanOpCount
 };
 
+// A rectangle of rows: `rows` rows of n bytes, row r of the destination at d + r * dPitch and of
+// the source at s + r * sPitch. Pitches may be negative (rows walked upwards, for copies within
+// one bitmap). The kernels work on two rows at a time where they can, which keeps more of the
+// memory traffic in flight.
 struct PixelKernels {
+    using u8 = std::uint8_t;
+    using u32 = std::uint32_t;
+
     const char* name;
-    // d = op(p, s, d) over n bytes. Only kOpCopy copes with d overlapping s (it moves).
-    using Span = void (*)(std::uint8_t* d, const std::uint8_t* s, const std::uint8_t* p,
-                          std::size_t n, std::uint8_t rop);
+    // d = op(p, s, d) bytewise; p is one row, the same for every row. Only kOpCopy copes with
+    // a destination row overlapping its own source row: it moves each row (the C library's move
+    // loads a short row whole before it stores, which beats a loop of loads and stores into rows
+    // 4 KiB apart).
+    using Span = void (*)(u8* d, std::ptrdiff_t dPitch, const u8* s, std::ptrdiff_t sPitch,
+                          const u8* p, std::size_t n, std::size_t rows, u8 rop);
     Span span[kSpanOpCount];
-    // Keyed copies of whole pixels: d[i] = s[i] unless s[i] == key.
-    void (*keyed32)(std::uint32_t* d, const std::uint32_t* s, std::size_t n, std::uint32_t key);
-    void (*keyed16)(std::uint16_t* d, const std::uint16_t* s, std::size_t n, std::uint16_t key);
-    void (*keyed8)(std::uint8_t* d, const std::uint8_t* s, std::size_t n, std::uint8_t key);
-    // d = (d & ~m) | (s & m) over n bytes.
-    void (*select)(std::uint8_t* d, const std::uint8_t* s, const std::uint8_t* m, std::size_t n);
-    // Monochrome source into 32-bit pixels in one pass: n pixels whose bits start `shift` bits
-    // into bits[0] (most significant first) become m0 (0 bits) or m1 (1 bits) and are combined
-    // with d and the pattern p as the operation says. Reads no byte past the last pixel's.
-    using Mono32 = void (*)(std::uint32_t* d, const std::uint8_t* bits, unsigned shift,
-                            std::size_t n, std::uint32_t m0, std::uint32_t m1, std::uint32_t p,
-                            std::uint8_t rop);
+    // Keyed copies of whole pixels: d[i] = s[i] unless s[i] == key; n is in pixels.
+    using Keyed = void (*)(u8* d, std::ptrdiff_t dPitch, const u8* s, std::ptrdiff_t sPitch,
+                           std::size_t n, std::size_t rows, u32 key);
+    Keyed keyed32, keyed16, keyed8;
+    // d = (d & ~m) | (s & m) over n bytes of one row.
+    void (*select)(u8* d, const u8* s, const u8* m, std::size_t n);
+    // Monochrome rows into 32-bit pixels in one pass: n pixels a row, whose bits start `shift`
+    // bits into the row's first byte (most significant first), become m0 (0 bits) or m1 (1
+    // bits) and meet d and the pattern value p as the operation says. Reads no byte past a
+    // row's last pixel.
+    using Mono32 = void (*)(u8* d, std::ptrdiff_t dPitch, const u8* bits, std::ptrdiff_t bitsPitch,
+                            unsigned shift, std::size_t n, std::size_t rows, u32 m0, u32 m1, u32 p,
+                            u8 rop);
     Mono32 mono32[kSpanOpCount];
 };
 

@@ -11,7 +11,8 @@
 
 namespace platform::gdi {
 
-template <int kBytes>
+// kLaneShifts: the vectors shift each lane by its own count (AVX2 does, SSE2 does not).
+template <int kBytes, bool kLaneShifts>
 struct PixelLoops {
     using u8 = std::uint8_t;
     using u16 = std::uint16_t;
@@ -19,6 +20,7 @@ struct PixelLoops {
     typedef u8 Bytes __attribute__((vector_size(kBytes)));
     typedef u16 Halves __attribute__((vector_size(kBytes)));
     typedef u32 Words __attribute__((vector_size(kBytes)));
+    typedef std::int32_t SignedWords __attribute__((vector_size(kBytes)));
 
     template <class V, class T>
     [[gnu::always_inline]] static V Load(const T* p) {
@@ -117,48 +119,89 @@ struct PixelLoops {
         }
     };
 
-    // ---- byte spans ----
+    // ---- rectangles ----
+
+    // Runs over the rectangle's rows two at a time: `vector(d, s, i)` gives the result for the
+    // vector at byte i of a row (stored once both rows' vectors are made, so that their loads
+    // are in flight together), `tail(d, s, i)` finishes a row's last bytes from i.
+    template <class V, class Vector, class Tail>
+    [[gnu::always_inline]] static void Rows(u8* d, std::ptrdiff_t dPitch, const u8* s,
+                                            std::ptrdiff_t sPitch, std::size_t bytes,
+                                            std::size_t rows, Vector vector, Tail tail) {
+        const std::size_t whole = bytes / kBytes * kBytes;
+        std::size_t r = 0;
+        for (; r + 2 <= rows; r += 2) {
+            u8* d0 = d + static_cast<std::ptrdiff_t>(r) * dPitch;
+            const u8* s0 = s + static_cast<std::ptrdiff_t>(r) * sPitch;
+            u8* d1 = d0 + dPitch;
+            const u8* s1 = s0 + sPitch;
+            for (std::size_t i = 0; i < whole; i += kBytes) {
+                const V a = vector(d0, s0, i), b = vector(d1, s1, i);
+                Store(d0 + i, a);
+                Store(d1 + i, b);
+            }
+            tail(d0, s0, whole);
+            tail(d1, s1, whole);
+        }
+        if (r < rows) {
+            u8* d0 = d + static_cast<std::ptrdiff_t>(r) * dPitch;
+            const u8* s0 = s + static_cast<std::ptrdiff_t>(r) * sPitch;
+            for (std::size_t i = 0; i < whole; i += kBytes) Store(d0 + i, vector(d0, s0, i));
+            tail(d0, s0, whole);
+        }
+    }
 
     template <class Op>
-    static void SpanLoop(u8* __restrict d, const u8* __restrict s, const u8* __restrict p,
-                         std::size_t n, Op op) {
-        std::size_t i = 0;
-        for (; i + kBytes <= n; i += kBytes) {
-            Store(d + i, op(Load<Bytes>(p + i), Load<Bytes>(s + i), Load<Bytes>(d + i)));
-        }
-        for (; i < n; ++i) d[i] = op(p[i], s[i], d[i]);
+    static void SpanRows(u8* d, std::ptrdiff_t dPitch, const u8* s, std::ptrdiff_t sPitch,
+                         const u8* p, std::size_t n, std::size_t rows, Op op) {
+        Rows<Bytes>(
+            d, dPitch, s, sPitch, n, rows,
+            [p, op](const u8* d, const u8* s, std::size_t i) {
+                return op(Load<Bytes>(p + i), Load<Bytes>(s + i), Load<Bytes>(d + i));
+            },
+            [p, n, op](u8* d, const u8* s, std::size_t i) {
+                for (; i < n; ++i) d[i] = op(p[i], s[i], d[i]);
+            });
     }
     template <class Op>
-    static void Span(u8* d, const u8* s, const u8* p, std::size_t n, u8 rop) {
+    static void Span(u8* d, std::ptrdiff_t dPitch, const u8* s, std::ptrdiff_t sPitch, const u8* p,
+                     std::size_t n, std::size_t rows, u8 rop) {
         if constexpr (requires { Op{rop}; }) {
-            SpanLoop(d, s, p, n, Op{rop});
+            SpanRows(d, dPitch, s, sPitch, p, n, rows, Op{rop});
         } else {
-            SpanLoop(d, s, p, n, Op{});
+            SpanRows(d, dPitch, s, sPitch, p, n, rows, Op{});
         }
     }
-    static void Move(u8* d, const u8* s, const u8*, std::size_t n, u8) { std::memmove(d, s, n); }
+    static void Move(u8* d, std::ptrdiff_t dPitch, const u8* s, std::ptrdiff_t sPitch, const u8*,
+                     std::size_t n, std::size_t rows, u8) {
+        for (std::size_t r = 0; r < rows; ++r) {
+            const auto at = static_cast<std::ptrdiff_t>(r);
+            std::memmove(d + at * dPitch, s + at * sPitch, n);
+        }
+    }
 
     // ---- keyed copies ----
 
     template <class V, class T>
-    static void Keyed(T* __restrict d, const T* __restrict s, std::size_t n, T key) {
-        constexpr std::size_t kLanes = kBytes / sizeof(T);
+    static void Keyed(u8* d, std::ptrdiff_t dPitch, const u8* s, std::ptrdiff_t sPitch,
+                      std::size_t n, std::size_t rows, u32 key32) {
+        const T key = static_cast<T>(key32);
         const V k = Splat<V>(key);
-        std::size_t i = 0;
-        for (; i + kLanes <= n; i += kLanes) {
-            const V sv = Load<V>(s + i), dv = Load<V>(d + i);
-            const V keep = (V)(sv == k);
-            Store(d + i, (V)((dv & keep) | (sv & ~keep)));
-        }
-        for (; i < n; ++i) d[i] = s[i] == key ? d[i] : s[i];
+        Rows<V>(
+            d, dPitch, s, sPitch, n * sizeof(T), rows,
+            [k](const u8* d, const u8* s, std::size_t i) {
+                const V sv = Load<V>(s + i), dv = Load<V>(d + i);
+                const V keep = (V)(sv == k);
+                return (V)((dv & keep) | (sv & ~keep));
+            },
+            [n, key](u8* d, const u8* s, std::size_t i) {
+                for (std::size_t j = i / sizeof(T); j < n; ++j) {
+                    T v;
+                    std::memcpy(&v, s + j * sizeof(T), sizeof(T));
+                    if (v != key) std::memcpy(d + j * sizeof(T), &v, sizeof(T));
+                }
+            });
     }
-    static void Keyed32(u32* d, const u32* s, std::size_t n, u32 key) {
-        Keyed<Words>(d, s, n, key);
-    }
-    static void Keyed16(u16* d, const u16* s, std::size_t n, u16 key) {
-        Keyed<Halves>(d, s, n, key);
-    }
-    static void Keyed8(u8* d, const u8* s, std::size_t n, u8 key) { Keyed<Bytes>(d, s, n, key); }
 
     static void Select(u8* __restrict d, const u8* __restrict s, const u8* __restrict m,
                        std::size_t n) {
@@ -172,53 +215,122 @@ struct PixelLoops {
 
     // ---- monochrome into 32 bits ----
 
-    // Eight pixels from the bits of `b` (most significant first), one vector of lanes after
-    // another: lane k of group g is bit 7 - (g * lanes + k).
-    template <class Op>
-    [[gnu::always_inline]] static void MonoByte(u32* d, u32 b, const Words* select, Words v0,
-                                                Words vx, Words vp, Op op) {
-        constexpr int kLanes = kBytes / 4, kGroups = 8 / kLanes;
-        const Words bv = Splat<Words>(b);
-        for (int g = 0; g < kGroups; ++g) {
-            const Words on = (Words)((bv & select[g]) != 0);
-            u32* at = d + g * kLanes;
-            Store(at, op(vp, (Words)(v0 ^ (vx & on)), Load<Words>(at)));
+    // Thirty-two pixels at a time: their bits, first pixel in bit 31, spread over every lane;
+    // lane k of group g then picks bit 31 - (g * lanes + k): shifted into the sign bit, which
+    // chooses between the two values, where lanes shift by counts of their own, else tested
+    // with a mask.
+    static constexpr int kLanes = kBytes / 4, kGroups = 32 / kLanes;
+    struct MonoValues {
+        Words pick[kGroups];  // shift counts, or test masks
+        Words v0, v1, vx, vp;
+    };
+    [[gnu::always_inline]] static Words MonoPick(Words wv, int g, const MonoValues& m) {
+        if constexpr (kLaneShifts) {
+            return (SignedWords)(wv << m.pick[g]) < 0 ? m.v1 : m.v0;
+        } else {
+            return m.v0 ^ (m.vx & (Words)((wv & m.pick[g]) != 0));
         }
     }
     template <class Op>
-    static void MonoLoop(u32* __restrict d, const u8* __restrict bits, unsigned shift,
-                         std::size_t n, u32 m0, u32 m1, u32 p, Op op) {
-        constexpr int kLanes = kBytes / 4, kGroups = 8 / kLanes;
-        Words select[kGroups];
+    [[gnu::always_inline]] static void MonoWord(u8* d, u32 w, int groups, const MonoValues& m,
+                                                Op op) {
+        const Words wv = Splat<Words>(w);
+        for (int g = 0; g < groups; ++g) {
+            u8* at = d + 4 * g * kLanes;
+            Store(at, op(m.vp, MonoPick(wv, g, m), Load<Words>(at)));
+        }
+    }
+    // The same for two rows at once, both rows' loads before their stores (as Rows does).
+    template <class Op>
+    [[gnu::always_inline]] static void MonoWords(u8* d0, u32 w0, u8* d1, u32 w1,
+                                                 const MonoValues& m, Op op) {
+        const Words wv0 = Splat<Words>(w0), wv1 = Splat<Words>(w1);
         for (int g = 0; g < kGroups; ++g) {
-            for (int k = 0; k < kLanes; ++k) select[g][k] = 0x80u >> (g * kLanes + k);
+            u8* at0 = d0 + 4 * g * kLanes;
+            u8* at1 = d1 + 4 * g * kLanes;
+            const Words a = op(m.vp, MonoPick(wv0, g, m), Load<Words>(at0));
+            const Words b = op(m.vp, MonoPick(wv1, g, m), Load<Words>(at1));
+            Store(at0, a);
+            Store(at1, b);
         }
-        const Words v0 = Splat<Words>(m0), vx = Splat<Words>(m0 ^ m1), vp = Splat<Words>(p);
-        const std::size_t whole = n / 8;
-        // With a shift each group of eight straddles two bytes; the second is still a byte of
-        // the run's pixels, since the group's last pixel lies in it.
-        if (shift == 0) {
-            for (std::size_t j = 0; j < whole; ++j)
-                MonoByte(d + 8 * j, bits[j], select, v0, vx, vp, op);
-        } else {
-            for (std::size_t j = 0; j < whole; ++j) {
-                const u32 b = static_cast<u8>((bits[j] << shift) | (bits[j + 1] >> (8 - shift)));
-                MonoByte(d + 8 * j, b, select, v0, vx, vp, op);
-            }
+    }
+    // The bits of `bytes` bytes' worth of pixels from pixel 8j of a row whose bits start `shift`
+    // bits in, first pixel in bit 31. With a shift they straddle one byte more, which still
+    // holds a pixel of the run (the last one asked for lies in it).
+    [[gnu::always_inline]] static u32 MonoWordAt(const u8* bits, unsigned shift, std::size_t j,
+                                                 int bytes) {
+        u32 w = bits[j] << 24;
+        if (bytes == 4) {
+            std::memcpy(&w, bits + j, 4);
+            w = __builtin_bswap32(w);
         }
-        for (std::size_t i = whole * 8; i < n; ++i) {
+        if (shift != 0)
+            w = (w << shift) | ((u32{bits[j + bytes]} >> (8 - shift)) << (32 - 8 * bytes));
+        return w;
+    }
+    // One row's pixels from the first that is not a multiple of 32.
+    template <class Op>
+    static void MonoTail(u8* d, const u8* bits, unsigned shift, std::size_t i, std::size_t n,
+                         u32 m0, u32 m1, u32 p, const MonoValues& m, Op op) {
+        for (; i + 8 <= n; i += 8) {
+            MonoWord(d + 4 * i, MonoWordAt(bits, shift, i / 8, 1), 8 / kLanes, m, op);
+        }
+        for (; i < n; ++i) {
             const std::size_t q = shift + i;
             const u32 s = ((bits[q >> 3] >> (7 - (q & 7))) & 1u) ? m1 : m0;
-            d[i] = op(p, s, d[i]);
+            u32 v;
+            std::memcpy(&v, d + 4 * i, 4);
+            v = op(p, s, v);
+            std::memcpy(d + 4 * i, &v, 4);
         }
     }
     template <class Op>
-    static void Mono32(u32* d, const u8* bits, unsigned shift, std::size_t n, u32 m0, u32 m1, u32 p,
+    static void MonoRows(u8* d, std::ptrdiff_t dPitch, const u8* bits, std::ptrdiff_t bitsPitch,
+                         unsigned shift, std::size_t n, std::size_t rows, u32 m0, u32 m1, u32 p,
+                         Op op) {
+        MonoValues m;
+        for (int g = 0; g < kGroups; ++g) {
+            for (int k = 0; k < kLanes; ++k) {
+                const u32 bit = static_cast<u32>(g * kLanes + k);
+                m.pick[g][k] = kLaneShifts ? bit : 0x80000000u >> bit;
+            }
+        }
+        m.v0 = Splat<Words>(m0), m.v1 = Splat<Words>(m1), m.vx = Splat<Words>(m0 ^ m1);
+        m.vp = Splat<Words>(p);
+        // Two rows at a time, as Rows does.
+        const std::size_t whole = n / 32 * 32;
+        std::size_t r = 0;
+        for (; r + 2 <= rows; r += 2) {
+            u8* d0 = d + static_cast<std::ptrdiff_t>(r) * dPitch;
+            const u8* b0 = bits + static_cast<std::ptrdiff_t>(r) * bitsPitch;
+            u8* d1 = d0 + dPitch;
+            const u8* b1 = b0 + bitsPitch;
+            for (std::size_t i = 0; i < whole; i += 32) {
+                MonoWords(d0 + 4 * i, MonoWordAt(b0, shift, i / 8, 4), d1 + 4 * i,
+                          MonoWordAt(b1, shift, i / 8, 4), m, op);
+            }
+            if (whole < n) {
+                MonoTail(d0, b0, shift, whole, n, m0, m1, p, m, op);
+                MonoTail(d1, b1, shift, whole, n, m0, m1, p, m, op);
+            }
+        }
+        if (r < rows) {
+            u8* d0 = d + static_cast<std::ptrdiff_t>(r) * dPitch;
+            const u8* b0 = bits + static_cast<std::ptrdiff_t>(r) * bitsPitch;
+            for (std::size_t i = 0; i < whole; i += 32) {
+                MonoWord(d0 + 4 * i, MonoWordAt(b0, shift, i / 8, 4), kGroups, m, op);
+            }
+            MonoTail(d0, b0, shift, whole, n, m0, m1, p, m, op);
+        }
+    }
+    template <class Op>
+    static void Mono32(u8* d, std::ptrdiff_t dPitch, const u8* bits, std::ptrdiff_t bitsPitch,
+                       unsigned shift, std::size_t n, std::size_t rows, u32 m0, u32 m1, u32 p,
                        u8 rop) {
         if constexpr (requires { Op{rop}; }) {
-            MonoLoop(d, bits, shift, n, m0, m1, p, Op{rop});
+            MonoRows(d, dPitch, bits, bitsPitch, shift, n, rows, m0, m1, p, Op{rop});
         } else {
-            MonoLoop(d, bits, shift, n, m0, m1, p, Op{});
+            MonoRows(d, dPitch, bits, bitsPitch, shift, n, rows, m0, m1, p, Op{});
         }
     }
 
@@ -227,9 +339,9 @@ struct PixelLoops {
             name,
             {&Move, &Span<Xor>, &Span<And>, &Span<Or>, &Span<NotSrc>, &Span<DstInvert>,
              &Span<Black>, &Span<White>, &Span<PatCopy>, &Span<PatInvert>, &Span<Generic>},
-            &Keyed32,
-            &Keyed16,
-            &Keyed8,
+            &Keyed<Words, u32>,
+            &Keyed<Halves, u16>,
+            &Keyed<Bytes, u8>,
             &Select,
             // Operations without a source never have a monochrome one to expand.
             {&Mono32<Copy>, &Mono32<Xor>, &Mono32<And>, &Mono32<Or>, &Mono32<NotSrc>, nullptr,
