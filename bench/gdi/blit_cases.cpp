@@ -3,7 +3,9 @@
 #include <SDL.h>
 #include <pixman.h>
 #include <platform/gdi/gdi.h>
+#include <platform/gdi/testing.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,16 +20,15 @@ using u32 = std::uint32_t;
 constexpr u32 kKeyRaw = 0x00FF00FF;  // magenta as a 32-bit pixel
 constexpr COLORREF kKey = RGB(255, 0, 255);
 
-// Every blit draws into a frame; smaller images go to a spot away from its edges, as sprites do.
-constexpr int kFrameW = 1024, kFrameH = 768;
-int SpotX(int w) {
-    return w == kFrameW ? 0 : 96;
-}
-int SpotY(int h) {
-    return h == kFrameH ? 0 : 64;
-}
-std::size_t FrameOffset(int w, int h) {
-    return std::size_t(SpotY(h)) * kFrameW + SpotX(w);
+// Up to 512 x 512 a blit draws into a 1024 x 768 frame at a spot away from its edges, as
+// sprites do; larger ones fill a frame of their own size.
+struct Frame {
+    int w, h, x, y;
+    std::size_t Offset() const { return std::size_t(y) * w + x; }
+};
+Frame FrameFor(int side) {
+    if (side <= 512) return {1024, 768, 96, 64};
+    return {side, side, 0, 0};
 }
 
 [[noreturn]] void Fail(const char* what) {
@@ -116,6 +117,11 @@ struct PixmanImage {
                                          static_cast<int>(monoRows.size() / h));
         if (!image) Fail("pixman_image_create_bits (a1) failed");
     }
+    // Over pixels that another side owns, so that both draw into the same memory.
+    PixmanImage(int w, int h, pixman_format_code_t format, void* pixels) {
+        image = pixman_image_create_bits(format, w, h, static_cast<u32*>(pixels), w * 4);
+        if (!image) Fail("pixman_image_create_bits failed");
+    }
     ~PixmanImage() { pixman_image_unref(image); }
 };
 
@@ -131,6 +137,13 @@ struct SdlSurface {
             std::memcpy(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch,
                         pixels.data() + static_cast<std::size_t>(y) * w, std::size_t(w) * 4);
         }
+        SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_NONE);
+    }
+    // Over pixels that another side owns.
+    SdlSurface(int w, int h, void* pixels) {
+        surface =
+            SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, w * 4, SDL_PIXELFORMAT_RGB888);
+        if (!surface) Fail(SDL_GetError());
         SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_NONE);
     }
     // A 1-bit surface whose 0 is black and 1 white.
@@ -153,12 +166,13 @@ struct SdlSurface {
 // Rows of a w x h image copied to where the blit puts them in the frame.
 struct RowCopy {
     int w, h;
-    std::vector<u32> src, dst;
-    RowCopy(int w, int h) : w(w), h(h), src(Pixels(w, h, 1, false)), dst(kFrameW * kFrameH) {}
+    Frame frame;
+    const u32* src;
+    u32* dst;
     void Run() {
-        const std::size_t at = FrameOffset(w, h);
+        const std::size_t at = frame.Offset();
         for (int y = 0; y < h; ++y) {
-            std::memcpy(dst.data() + at + std::size_t(y) * kFrameW, src.data() + std::size_t(y) * w,
+            std::memcpy(dst + at + std::size_t(y) * frame.w, src + std::size_t(y) * w,
                         std::size_t(w) * 4);
         }
     }
@@ -171,173 +185,227 @@ std::shared_ptr<T> Keep(Case& c, Args&&... args) {
     return p;
 }
 
-std::string Size(int w, int h) {
-    return std::to_string(w) + "x" + std::to_string(h);
+// Every side draws into the same frame memory (our DIB section's), so that where its pages
+// happen to lie in the caches and the TLB is the same for all of them; the anchor copies from
+// `source` (side x side 32-bit pixels) or from rows of its own.
+struct Frames {
+    std::shared_ptr<OurBitmap> ours;
+    std::shared_ptr<PixmanImage> pixman;
+    std::shared_ptr<SdlSurface> sdl;
+};
+Frames SharedFrame(Case& c, int side, Frame f, unsigned seed, const void* source) {
+    Frames out;
+    out.ours = Keep<OurBitmap>(c, f.w, f.h, Pixels(f.w, f.h, seed, false));
+    out.pixman = Keep<PixmanImage>(c, f.w, f.h, PIXMAN_x8r8g8b8, out.ours->bits);
+    out.sdl = Keep<SdlSurface>(c, f.w, f.h, out.ours->bits);
+    const u32* from = static_cast<const u32*>(source);
+    if (!from) from = Keep<std::vector<u32>>(c, Pixels(side, side, 1, false))->data();
+    auto rows = Keep<RowCopy>(c, RowCopy{side, side, f, from, static_cast<u32*>(out.ours->bits)});
+    c.sides.insert(c.sides.begin(), Side{"memcpy", [rows] { rows->Run(); }, nullptr});
+    return out;
 }
 
-void AddAnchor(Case& c, int w, int h) {
-    auto rows = Keep<RowCopy>(c, w, h);
-    c.sides.push_back({"memcpy", [rows] { rows->Run(); }});
+// The kernel set the library chose when it loaded, before any side switched it.
+const platform::PixelKernelSet kChosenAtLoad = platform::GetPixelKernelsForTesting();
+
+// Our GDI twice: with the kernel set chosen at load, and with the baseline set.
+void AddOurs(Case& c, std::function<void()> run) {
+    c.sides.push_back({"ours", run, [] { platform::SetPixelKernelsForTesting(kChosenAtLoad); }});
+    c.sides.push_back({"ours, baseline kernels", run, [] {
+                           platform::SetPixelKernelsForTesting(platform::PixelKernelSet::kBaseline);
+                       }});
 }
 
-Case CopyCase(int w, int h) {
-    Case c{"BitBlt SRCCOPY " + Size(w, h), {}, {}};
-    AddAnchor(c, w, h);
-    const int x = SpotX(w), y = SpotY(h);
-    const auto pixels = Pixels(w, h, 2, false), back = Pixels(kFrameW, kFrameH, 3, false);
+void AddCopy(Case& c, int side, Frame f) {
+    auto os = Keep<OurBitmap>(c, side, side, Pixels(side, side, 2, false));
+    const Frames frame = SharedFrame(c, side, f, 3, os->bits);
+    auto od = frame.ours;
+    AddOurs(c, [=] { BitBlt(od->dc, f.x, f.y, side, side, os->dc, 0, 0, SRCCOPY); });
 
-    auto os = Keep<OurBitmap>(c, w, h, pixels), od = Keep<OurBitmap>(c, kFrameW, kFrameH, back);
-    c.sides.push_back({"ours", [=] { BitBlt(od->dc, x, y, w, h, os->dc, 0, 0, SRCCOPY); }});
-
-    auto ps = Keep<PixmanImage>(c, w, h, PIXMAN_x8r8g8b8, pixels);
-    auto pd = Keep<PixmanImage>(c, kFrameW, kFrameH, PIXMAN_x8r8g8b8, back);
-    c.sides.push_back({"pixman", [=] {
+    auto ps = Keep<PixmanImage>(c, side, side, PIXMAN_x8r8g8b8, os->bits);
+    auto pd = frame.pixman;
+    c.sides.push_back({"pixman",
+                       [=] {
                            pixman_image_composite32(PIXMAN_OP_SRC, ps->image, nullptr, pd->image, 0,
-                                                    0, 0, 0, x, y, w, h);
-                       }});
+                                                    0, 0, 0, f.x, f.y, side, side);
+                       },
+                       nullptr});
 
-    auto ss = Keep<SdlSurface>(c, w, h, pixels), sd = Keep<SdlSurface>(c, kFrameW, kFrameH, back);
-    c.sides.push_back({"SDL", [=] {
-                           SDL_Rect to{x, y, w, h};
+    auto ss = Keep<SdlSurface>(c, side, side, os->bits);
+    auto sd = frame.sdl;
+    c.sides.push_back({"SDL",
+                       [=] {
+                           SDL_Rect to{f.x, f.y, side, side};
                            SDL_BlitSurface(ss->surface, nullptr, sd->surface, &to);
-                       }});
-    return c;
+                       },
+                       nullptr});
 }
 
-Case StretchCase(int sw, int sh, int dw, int dh) {
-    Case c{"StretchBlt COLORONCOLOR " + Size(sw, sh) + "->" + Size(dw, dh), {}, {}};
-    AddAnchor(c, dw, dh);
-    const auto pixels = Pixels(sw, sh, 4, false), back = Pixels(dw, dh, 5, false);
-
-    auto os = Keep<OurBitmap>(c, sw, sh, pixels), od = Keep<OurBitmap>(c, dw, dh, back);
+void AddStretch(Case& c, int side, Frame f) {
+    const int s = std::max(1, side / 2);
+    auto os = Keep<OurBitmap>(c, s, s, Pixels(s, s, 4, false));
+    const Frames frame = SharedFrame(c, side, f, 5, nullptr);
+    auto od = frame.ours;
     SetStretchBltMode(od->dc, COLORONCOLOR);
-    c.sides.push_back(
-        {"ours", [=] { StretchBlt(od->dc, 0, 0, dw, dh, os->dc, 0, 0, sw, sh, SRCCOPY); }});
+    AddOurs(c, [=] { StretchBlt(od->dc, f.x, f.y, side, side, os->dc, 0, 0, s, s, SRCCOPY); });
 
-    auto ps = Keep<PixmanImage>(c, sw, sh, PIXMAN_x8r8g8b8, pixels);
-    auto pd = Keep<PixmanImage>(c, dw, dh, PIXMAN_x8r8g8b8, back);
+    auto ps = Keep<PixmanImage>(c, s, s, PIXMAN_x8r8g8b8, os->bits);
+    auto pd = frame.pixman;
     pixman_transform_t scale;
-    pixman_transform_init_scale(&scale, pixman_double_to_fixed(double(sw) / dw),
-                                pixman_double_to_fixed(double(sh) / dh));
+    pixman_transform_init_scale(&scale, pixman_double_to_fixed(double(s) / side),
+                                pixman_double_to_fixed(double(s) / side));
     pixman_image_set_transform(ps->image, &scale);
     pixman_image_set_filter(ps->image, PIXMAN_FILTER_NEAREST, nullptr, 0);
-    c.sides.push_back({"pixman", [=] {
+    c.sides.push_back({"pixman",
+                       [=] {
                            pixman_image_composite32(PIXMAN_OP_SRC, ps->image, nullptr, pd->image, 0,
-                                                    0, 0, 0, 0, 0, dw, dh);
-                       }});
+                                                    0, 0, 0, f.x, f.y, side, side);
+                       },
+                       nullptr});
 
-    auto ss = Keep<SdlSurface>(c, sw, sh, pixels), sd = Keep<SdlSurface>(c, dw, dh, back);
-    c.sides.push_back({"SDL", [=] {
-                           SDL_Rect to{0, 0, dw, dh};
+    auto ss = Keep<SdlSurface>(c, s, s, os->bits);
+    auto sd = frame.sdl;
+    c.sides.push_back({"SDL",
+                       [=] {
+                           SDL_Rect to{f.x, f.y, side, side};
                            SDL_BlitScaled(ss->surface, nullptr, sd->surface, &to);
-                       }});
-    return c;
+                       },
+                       nullptr});
 }
 
-Case TransparentCase(int w, int h) {
-    Case c{"TransparentBlt " + Size(w, h), {}, {}};
-    AddAnchor(c, w, h);
-    const int x = SpotX(w), y = SpotY(h);
-    const auto pixels = Pixels(w, h, 6, true), back = Pixels(kFrameW, kFrameH, 7, false);
-
-    auto os = Keep<OurBitmap>(c, w, h, pixels), od = Keep<OurBitmap>(c, kFrameW, kFrameH, back);
-    c.sides.push_back(
-        {"ours", [=] { TransparentBlt(od->dc, x, y, w, h, os->dc, 0, 0, w, h, kKey); }});
+void AddTransparent(Case& c, int side, Frame f) {
+    const auto pixels = Pixels(side, side, 6, true);
+    auto os = Keep<OurBitmap>(c, side, side, pixels);
+    const Frames frame = SharedFrame(c, side, f, 7, os->bits);
+    auto od = frame.ours;
+    AddOurs(c,
+            [=] { TransparentBlt(od->dc, f.x, f.y, side, side, os->dc, 0, 0, side, side, kKey); });
 
     // pixman keys no colour: the same sprite with the key as alpha 0, drawn OVER.
     std::vector<u32> alpha(pixels);
     for (u32& v : alpha) v = v == kKeyRaw ? 0u : (v | 0xFF000000u);
-    auto ps = Keep<PixmanImage>(c, w, h, PIXMAN_a8r8g8b8, alpha);
-    auto pd = Keep<PixmanImage>(c, kFrameW, kFrameH, PIXMAN_x8r8g8b8, back);
-    c.sides.push_back({"pixman OVER", [=] {
+    auto ps = Keep<PixmanImage>(c, side, side, PIXMAN_a8r8g8b8, alpha);
+    auto pd = frame.pixman;
+    c.sides.push_back({"pixman OVER",
+                       [=] {
                            pixman_image_composite32(PIXMAN_OP_OVER, ps->image, nullptr, pd->image,
-                                                    0, 0, 0, 0, x, y, w, h);
-                       }});
+                                                    0, 0, 0, 0, f.x, f.y, side, side);
+                       },
+                       nullptr});
 
-    auto ss = Keep<SdlSurface>(c, w, h, pixels), sd = Keep<SdlSurface>(c, kFrameW, kFrameH, back);
+    auto ss = Keep<SdlSurface>(c, side, side, os->bits);
+    auto sd = frame.sdl;
     SDL_SetColorKey(ss->surface, SDL_TRUE, kKeyRaw);
-    c.sides.push_back({"SDL", [=] {
-                           SDL_Rect to{x, y, w, h};
+    c.sides.push_back({"SDL",
+                       [=] {
+                           SDL_Rect to{f.x, f.y, side, side};
                            SDL_BlitSurface(ss->surface, nullptr, sd->surface, &to);
-                       }});
-    return c;
+                       },
+                       nullptr});
 }
 
-// The sprite-with-mask sequence: SRCINVERT the colour image, SRCAND the monochrome mask (text
-// colour black, background white), SRCINVERT the colour image again. `step` is 1, 2 or 3.
-Case MaskCase(int step, int w, int h) {
-    static const char* const kNames[] = {"", "mask 1: SRCINVERT colour ",
-                                         "mask 2: SRCAND 1-bit mask ", "mask 3: SRCINVERT colour "};
-    Case c{kNames[step] + Size(w, h), {}, {}};
-    AddAnchor(c, w, h);
-    const auto back = Pixels(kFrameW, kFrameH, 9, false);
-    const int x = SpotX(w), y = SpotY(h);
-    auto od = Keep<OurBitmap>(c, kFrameW, kFrameH, back);
-    auto pd = Keep<PixmanImage>(c, kFrameW, kFrameH, PIXMAN_x8r8g8b8, back);
-    auto sd = Keep<SdlSurface>(c, kFrameW, kFrameH, back);
-
-    if (step == 2) {
-        const int ddbRow = ((w + 7) / 8 + 1) / 2 * 2;
-        const auto ddbBits = MonoBits(w, h, 2, 10);
-        auto om = Keep<OurBitmap>(c, w, h, ddbBits);
-        SetTextColor(od->dc, RGB(0, 0, 0));
-        SetBkColor(od->dc, RGB(255, 255, 255));
-        c.sides.push_back({"ours", [=] { BitBlt(od->dc, x, y, w, h, om->dc, 0, 0, SRCAND); }});
-
-        // Keep the destination where the mask is 1, black elsewhere.
-        const int pixRow = ((w + 7) / 8 + 3) / 4 * 4;
-        std::vector<std::uint8_t> pixBits(static_cast<std::size_t>(pixRow) * h);
-        for (int y = 0; y < h; ++y)
-            std::memcpy(&pixBits[std::size_t(y) * pixRow], &ddbBits[std::size_t(y) * ddbRow],
-                        static_cast<std::size_t>((w + 7) / 8));
-        auto pm = Keep<PixmanImage>(c, w, h, pixBits);
-        c.sides.push_back({"pixman IN_REVERSE a1", [=] {
-                               pixman_image_composite32(PIXMAN_OP_IN_REVERSE, pm->image, nullptr,
-                                                        pd->image, 0, 0, 0, 0, x, y, w, h);
-                           }});
-
-        // The same result: 1 bits keyed out, 0 bits drawn black.
-        auto sm = Keep<SdlSurface>(c, w, h, ddbBits, ddbRow);
-        SDL_SetColorKey(sm->surface, SDL_TRUE, 1);
-        c.sides.push_back({"SDL 1-bit keyed", [=] {
-                               SDL_Rect to{x, y, w, h};
-                               SDL_BlitSurface(sm->surface, nullptr, sd->surface, &to);
-                           }});
-        return c;
-    }
-
-    const auto sprite = Pixels(w, h, 8, false);
-    auto os = Keep<OurBitmap>(c, w, h, sprite);
-    c.sides.push_back({"ours", [=] { BitBlt(od->dc, x, y, w, h, os->dc, 0, 0, SRCINVERT); }});
+// The first and third blits of the sprite-with-mask sequence: SRCINVERT the colour image.
+void AddMaskInvert(Case& c, int side, Frame f) {
+    auto os = Keep<OurBitmap>(c, side, side, Pixels(side, side, 8, false));
+    const Frames frame = SharedFrame(c, side, f, 9, os->bits);
+    auto od = frame.ours;
+    AddOurs(c, [=] { BitBlt(od->dc, f.x, f.y, side, side, os->dc, 0, 0, SRCINVERT); });
     // Neither library has a bitwise XOR blit; ADD reads and writes the same bytes.
-    auto ps = Keep<PixmanImage>(c, w, h, PIXMAN_x8r8g8b8, sprite);
-    c.sides.push_back({"pixman ADD", [=] {
+    auto ps = Keep<PixmanImage>(c, side, side, PIXMAN_x8r8g8b8, os->bits);
+    auto pd = frame.pixman;
+    c.sides.push_back({"pixman ADD",
+                       [=] {
                            pixman_image_composite32(PIXMAN_OP_ADD, ps->image, nullptr, pd->image, 0,
-                                                    0, 0, 0, x, y, w, h);
-                       }});
-    auto ss = Keep<SdlSurface>(c, w, h, sprite);
+                                                    0, 0, 0, f.x, f.y, side, side);
+                       },
+                       nullptr});
+    auto ss = Keep<SdlSurface>(c, side, side, os->bits);
+    auto sd = frame.sdl;
     SDL_SetSurfaceBlendMode(ss->surface, SDL_BLENDMODE_ADD);
-    c.sides.push_back({"SDL ADD", [=] {
-                           SDL_Rect to{x, y, w, h};
+    c.sides.push_back({"SDL ADD",
+                       [=] {
+                           SDL_Rect to{f.x, f.y, side, side};
                            SDL_BlitSurface(ss->surface, nullptr, sd->surface, &to);
-                       }});
-    return c;
+                       },
+                       nullptr});
+}
+
+// The second blit of the mask path: SRCAND the monochrome mask (text colour black, background
+// white): the destination stays where the mask is 1 and turns black where it is 0.
+void AddMaskAnd(Case& c, int side, Frame f) {
+    const int ddbRow = ((side + 7) / 8 + 1) / 2 * 2;
+    const auto ddbBits = MonoBits(side, side, 2, 10);
+    auto om = Keep<OurBitmap>(c, side, side, ddbBits);
+    const Frames frame = SharedFrame(c, side, f, 9, nullptr);
+    auto od = frame.ours;
+    SetTextColor(od->dc, RGB(0, 0, 0));
+    SetBkColor(od->dc, RGB(255, 255, 255));
+    AddOurs(c, [=] { BitBlt(od->dc, f.x, f.y, side, side, om->dc, 0, 0, SRCAND); });
+
+    const int pixRow = ((side + 7) / 8 + 3) / 4 * 4;
+    std::vector<std::uint8_t> pixBits(static_cast<std::size_t>(pixRow) * side);
+    for (int y = 0; y < side; ++y)
+        std::memcpy(&pixBits[std::size_t(y) * pixRow], &ddbBits[std::size_t(y) * ddbRow],
+                    static_cast<std::size_t>((side + 7) / 8));
+    auto pm = Keep<PixmanImage>(c, side, side, pixBits);
+    auto pd = frame.pixman;
+    c.sides.push_back({"pixman IN_REVERSE a1",
+                       [=] {
+                           pixman_image_composite32(PIXMAN_OP_IN_REVERSE, pm->image, nullptr,
+                                                    pd->image, 0, 0, 0, 0, f.x, f.y, side, side);
+                       },
+                       nullptr});
+
+    // The same result: 1 bits keyed out, 0 bits drawn black.
+    auto sm = Keep<SdlSurface>(c, side, side, ddbBits, ddbRow);
+    auto sd = frame.sdl;
+    SDL_SetColorKey(sm->surface, SDL_TRUE, 1);
+    c.sides.push_back({"SDL 1-bit keyed",
+                       [=] {
+                           SDL_Rect to{f.x, f.y, side, side};
+                           SDL_BlitSurface(sm->surface, nullptr, sd->surface, &to);
+                       },
+                       nullptr});
 }
 
 }  // namespace
 
-std::vector<Case> AllCases() {
-    std::vector<Case> cases;
-    for (int side : {1024, 256, 64, 1}) {
-        cases.push_back(CopyCase(side, side == 1024 ? 768 : side));
+std::string NameOf(Blit blit) {
+    switch (blit) {
+        case Blit::kCopy:
+            return "BitBlt SRCCOPY";
+        case Blit::kStretch:
+            return "StretchBlt COLORONCOLOR, 2x";
+        case Blit::kTransparent:
+            return "TransparentBlt";
+        case Blit::kMaskInvert:
+            return "mask path 1 and 3: SRCINVERT";
+        default:
+            return "mask path 2: SRCAND 1-bit mask";
     }
-    cases.push_back(StretchCase(512, 384, 1024, 768));
-    cases.push_back(TransparentCase(1024, 768));
-    cases.push_back(TransparentCase(64, 64));
-    for (auto [w, h] : {std::pair{1024, 768}, std::pair{64, 64}}) {
-        for (int step = 1; step <= 3; ++step) cases.push_back(MaskCase(step, w, h));
+}
+
+Case MakeCase(const CaseSpec& spec) {
+    Case c;
+    const Frame f = FrameFor(spec.side);
+    switch (spec.blit) {
+        case Blit::kCopy:
+            AddCopy(c, spec.side, f);
+            break;
+        case Blit::kStretch:
+            AddStretch(c, spec.side, f);
+            break;
+        case Blit::kTransparent:
+            AddTransparent(c, spec.side, f);
+            break;
+        case Blit::kMaskInvert:
+            AddMaskInvert(c, spec.side, f);
+            break;
+        case Blit::kMaskAnd:
+            AddMaskAnd(c, spec.side, f);
+            break;
     }
-    return cases;
+    return c;
 }
 
 }  // namespace gdi_bench

@@ -1,9 +1,11 @@
 #pragma once
-// The measured blits, all into a 1024x768 frame (smaller images at a spot inside it, as sprites
-// are drawn). Each case holds its own bitmaps for every side and offers the sides in a
-// fixed order: memcpy of the destination's rows (the anchor), our GDI, pixman, SDL2's software
-// blitter. Where a library has no such operation, its side runs the nearest one with the same
-// memory traffic, and the side's name says which.
+// The measured blits. Each is drawn into a frame: up to 512 x 512 into a 1024 x 768 frame at a
+// spot away from its edges (as sprites are drawn, rows 4 KiB apart), from 1024 x 1024 on into a
+// frame of its own size. A case holds its own bitmaps for every side and offers the sides in a
+// fixed order: memcpy of the destination's rows (the anchor), our GDI with the kernel set the
+// CPU chose, our GDI with the baseline set, pixman, SDL2's software blitter. Where a library has
+// no such operation, its side runs the nearest one with the same memory traffic, and the side's
+// name says which.
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,15 +14,29 @@
 
 namespace gdi_bench {
 
+enum class Blit {
+    kCopy,         // BitBlt SRCCOPY
+    kStretch,      // StretchBlt COLORONCOLOR, twice the size
+    kTransparent,  // TransparentBlt of a sprite with key-coloured runs
+    kMaskInvert,   // the mask path: SRCINVERT the colour image (its first and third blit)
+    kMaskAnd,      // the mask path: SRCAND the 1-bit mask
+};
+inline constexpr Blit kAllBlits[] = {Blit::kCopy, Blit::kStretch, Blit::kTransparent,
+                                     Blit::kMaskInvert, Blit::kMaskAnd};
+
+struct CaseSpec {
+    Blit blit;
+    int side;  // the destination is side x side pixels
+};
+std::string NameOf(Blit blit);
+
 struct Case {
-    std::string name;
     std::vector<Side> sides;
     std::vector<std::shared_ptr<void>> resources;  // what the sides draw on
 };
+// Indices of the sides.
+enum SideIndex { kAnchor, kOurs, kOursBaseline, kPixman, kSdl };
 
-// The whole set: SRCCOPY at three sizes and at 1x1 (the fixed cost of a call), the 2x stretch,
-// the keyed copy at two sizes and the three blits of the mask path at a full frame and at a
-// sprite size.
-std::vector<Case> AllCases();
+Case MakeCase(const CaseSpec& spec);
 
 }  // namespace gdi_bench

@@ -1,8 +1,10 @@
 #pragma once
-// Paired timing: the sides of one case run in turn inside the same loop (the order rotating each
-// round), so that frequency changes and other load hit every side alike. Each round's time of a
-// side is divided by that round's time of the first side (the anchor), and the median of those
-// ratios over the rounds is the figure.
+// Paired timing: the sides of one case run in turn inside the same loop, so that frequency
+// changes and other load hit every side alike. A round times each side in several short batches,
+// the sides taking turns (the order rotating), and keeps each side's fastest batch: on a busy
+// machine a batch that was preempted or shared its core says nothing about the blit. The
+// round's time of a side divided by the anchor's (the first side's) is its ratio; the median of
+// the ratios over the rounds is the figure, given with their least and greatest.
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,10 +13,19 @@ namespace gdi_bench {
 
 struct Side {
     std::string name;
-    std::function<void()> run;  // one blit; empty when the library offers no such operation
+    std::function<void()> run;      // one blit
+    std::function<void()> prepare;  // before each timed batch of runs, when set
 };
 
-// Median ratio of each side to sides[0] (1.0 for the anchor itself; negative for an empty side).
-std::vector<double> PairedRatios(const std::vector<Side>& sides, int rounds);
+struct Spread {
+    double median = 0, min = 0, max = 0;
+};
+struct SideFigures {
+    Spread ratio;    // to the anchor
+    Spread seconds;  // per run
+};
+
+// The figures of each side (the anchor's ratios are all 1).
+std::vector<SideFigures> PairedRatios(const std::vector<Side>& sides, int rounds);
 
 }  // namespace gdi_bench
