@@ -1,8 +1,9 @@
-// Random blits drawn by both raster engines from the same starting pixels: BitBlt with any
-// raster operation, StretchBlt in every mode, TransparentBlt, between bitmaps of any depth
-// (device-dependent monochrome ones too), within one bitmap, under random clips and with
-// coordinates up to the extremes of int. The engines must agree byte for byte, and the
-// sanitizers watch that neither reads or writes outside the bitmaps.
+// Random blits drawn by both raster engines from the same starting pixels, the fast one with each
+// kernel set the CPU runs: BitBlt with any raster operation, StretchBlt in every mode,
+// TransparentBlt, between bitmaps of any depth (device-dependent monochrome ones too), within
+// one bitmap, under random clips and with coordinates up to the extremes of int. Every fast
+// result must equal the reference one byte for byte, and the sanitizers watch that no engine
+// reads or writes outside the bitmaps.
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -42,6 +43,9 @@ private:
 };
 
 const int kDepths[] = {1, 4, 8, 16, 24, 32};
+
+// The kernel set the library chose when it loaded, put back after each input.
+const platform::PixelKernelSet kChosenAtLoad = platform::GetPixelKernelsForTesting();
 
 struct Bitmap {
     HBITMAP bitmap = nullptr;
@@ -183,15 +187,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Blit blit = ReadBlit(in);
 
     const std::vector<BYTE> start = dst.Pixels();
-    std::vector<BYTE> results[2];
-    int i = 0;
-    for (auto path : {platform::BlitPath::kReference, platform::BlitPath::kFast}) {
+    auto drawWith = [&](platform::BlitPath path) {
         dst.SetPixels(start);
         platform::SetBlitPathForTesting(path);
         Draw(blit, dst.dc, src.dc);
-        results[i++] = dst.Pixels();
+        return dst.Pixels();
+    };
+    const std::vector<BYTE> reference = drawWith(platform::BlitPath::kReference);
+    for (auto kernels : {platform::PixelKernelSet::kBaseline, platform::PixelKernelSet::kAvx2}) {
+        if (!platform::SetPixelKernelsForTesting(kernels)) continue;         // the CPU has no AVX2
+        if (drawWith(platform::BlitPath::kFast) != reference) std::abort();  // they disagree
     }
-    platform::SetBlitPathForTesting(platform::BlitPath::kFast);
-    if (results[0] != results[1]) std::abort();  // the engines disagree
+    platform::SetPixelKernelsForTesting(kChosenAtLoad);
     return 0;
 }
