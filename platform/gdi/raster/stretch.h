@@ -1,11 +1,20 @@
 #pragma once
 // Stretched block transfers. The destination context's stretch mode decides how source pixels
 // are combined where the image shrinks: BLACKONWHITE (the default) ANDs the pixel values that
-// fall into one destination pixel, WHITEONBLACK ORs them, COLORONCOLOR / DELETESCANS keep the
-// nearest one. HALFTONE is accepted and drawn as COLORONCOLOR. Where the image grows, each
-// destination pixel takes the source pixel under its centre. A negative width or height on one
-// side mirrors the image (x + width + 1 .. x is then the span covered). Clipping as for BitBlt;
-// destination pixels whose source falls outside the source bitmap are left unchanged.
+// fall into one destination pixel, WHITEONBLACK ORs them, COLORONCOLOR / DELETESCANS keep one.
+// HALFTONE is accepted and drawn as COLORONCOLOR. A negative width or height on one side mirrors
+// the image (x + width + 1 .. x is then the span covered). Clipping as for BitBlt; destination
+// pixels whose source falls outside the source bitmap are left unchanged.
+//
+// Which source pixels, along each axis on its own and alike for both: with s source and d
+// destination pixels, counted from the span's start (a mirrored span from its other end),
+// - destination pixel i takes source pixel floor((2i + 1) s / 2d), the one under its centre (a
+//   centre on a boundary between two takes the later): where the image grows, in every mode,
+//   and where it shrinks in COLORONCOLOR. So 2 -> 5 takes 0, 0, 1, 1, 1 and 7 -> 3 takes 1, 3, 5;
+// - where it shrinks with BLACKONWHITE or WHITEONBLACK, destination pixel i combines source
+//   pixels floor(i s / d) to floor((i + 1) s / d) - 1: every source pixel counts once, in the
+//   destination pixel where it ends. So 3 -> 2 combines {0} and {1, 2}.
+// The original documents the modes but not this stepping, and implementations differ in it.
 #include <platform/base/export.h>
 #include <platform/base/types.h>
 

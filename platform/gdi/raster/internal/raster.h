@@ -14,9 +14,10 @@ namespace platform::gdi {
 enum class Combine { kNearest, kAnd, kOr };
 
 // One axis of a transfer in bitmap coordinates. Destination pixel d in [d0, d0 + dn) takes the
-// source pixels [lo, hi) that Map gives: the one under its centre, or, where the axis shrinks with
-// an AND/OR mode, every source pixel whose start falls into it. Results are clamped to the source
-// bitmap [0, limit); lo >= hi means the pixel has no source and stays as it is.
+// source pixels [lo, hi) that Map gives, by the stepping that stretch.h describes: the one under
+// its centre, or, where the axis shrinks with an AND/OR mode, every source pixel that ends in it.
+// Results are clamped to the source bitmap [0, limit); lo >= hi means the pixel has no source
+// and stays as it is.
 struct Axis {
     long long d0 = 0, dn = 1;
     long long s0 = 0, sn = 1;

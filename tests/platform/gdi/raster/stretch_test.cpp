@@ -1,6 +1,8 @@
 // StretchBlt in each stretch mode, growing, shrinking and mirroring; TransparentBlt keying.
 #include <tests/platform/gdi/gdi_fixture.h>
 
+#include <vector>
+
 namespace gdi_test {
 namespace {
 
@@ -37,6 +39,74 @@ TEST_F(GdiTest, ShrinkingCombinesThePixelsByMode) {
             ASSERT_TRUE(StretchBlt(dst->dc, 0, 0, 2, 1, src->dc, 0, 0, 4, 1, SRCCOPY));
             EXPECT_EQ(dst->At(0, 0), t.first);
             EXPECT_EQ(dst->At(1, 0), t.second);
+        }
+    }
+}
+
+// The source pixels each destination pixel takes, for every pair of sizes 1..9 -> 1..9 along
+// both axes at once: a 9 x 9 source whose pixel (x, y) has bit x and bit 9 + y set, stretched
+// with WHITEONBLACK, so that the bits of a destination pixel name the source pixels it combined.
+// The rules checked are those of stretch.h, stated as where pixels lie rather than as its
+// formulas: growing, the source pixel under the destination pixel's centre; shrinking, every
+// source pixel that ends within the destination pixel.
+TEST_F(GdiTest, StretchSteppingForEverySizeUpToNine) {
+    auto raw = [](COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); };
+    auto colour = [](DWORD v) { return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF); };
+    void* bits;
+    Canvas src(MakeDib(32, 9, 9, &bits));
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 9; ++x) SetPixel(src.dc, x, y, colour((1u << x) | (1u << (9 + y))));
+    // The bits (of 9) that destination pixel i of d takes from a span of s source pixels.
+    auto expected = [](int s, int d, int i) {
+        DWORD want = 0;
+        for (int j = 0; j < s; ++j) {
+            const bool centre = 2 * d * j <= (2 * i + 1) * s && (2 * i + 1) * s < 2 * d * (j + 1);
+            const bool endsHere = i * s < (j + 1) * d && (j + 1) * d <= (i + 1) * s;
+            if (s <= d ? centre : endsHere) want |= 1u << j;
+        }
+        return want;
+    };
+    for (auto path : {platform::BlitPath::kFast, platform::BlitPath::kReference}) {
+        platform::SetBlitPathForTesting(path);
+        for (int s = 1; s <= 9; ++s)
+            for (int d = 1; d <= 9; ++d) {
+                SCOPED_TRACE(::testing::Message() << s << " -> " << d);
+                Canvas dst(MakeDib(32, 9, 9, &bits));
+                SetStretchBltMode(dst.dc, WHITEONBLACK);
+                ASSERT_TRUE(StretchBlt(dst.dc, 0, 0, d, d, src.dc, 0, 0, s, s, SRCCOPY));
+                for (int i = 0; i < d; ++i) {
+                    EXPECT_EQ(raw(dst.At(i, 0)) & 0x1FF, expected(s, d, i)) << "column " << i;
+                    EXPECT_EQ(raw(dst.At(0, i)) >> 9, expected(s, d, i)) << "row " << i;
+                }
+            }
+    }
+}
+
+// The same in COLORONCOLOR, which keeps the centre's pixel also where the image shrinks; the
+// cases are the ones where implementations part ways.
+TEST_F(GdiTest, ColorOnColorTakesThePixelUnderEachCentre) {
+    const struct {
+        int s, d;
+        std::vector<int> taken;
+    } cases[] = {
+        {2, 5, {0, 0, 1, 1, 1}}, {7, 3, {1, 3, 5}}, {5, 2, {1, 3}},
+        {9, 4, {1, 3, 5, 7}},    {4, 3, {0, 2, 3}}, {3, 9, {0, 0, 0, 1, 1, 1, 2, 2, 2}},
+    };
+    void* bits;
+    Canvas src(MakeDib(32, 9, 9, &bits));
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 9; ++x) SetPixel(src.dc, x, y, RGB(x, y, 0));
+    for (auto path : {platform::BlitPath::kFast, platform::BlitPath::kReference}) {
+        platform::SetBlitPathForTesting(path);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.s << " -> " << c.d);
+            Canvas dst(MakeDib(32, 9, 9, &bits));
+            SetStretchBltMode(dst.dc, COLORONCOLOR);
+            ASSERT_TRUE(StretchBlt(dst.dc, 0, 0, c.d, c.d, src.dc, 0, 0, c.s, c.s, SRCCOPY));
+            for (int i = 0; i < c.d; ++i) {
+                EXPECT_EQ(dst.At(i, 0), RGB(c.taken[i], c.taken[0], 0)) << "column " << i;
+                EXPECT_EQ(dst.At(0, i), RGB(c.taken[0], c.taken[i], 0)) << "row " << i;
+            }
         }
     }
 }
