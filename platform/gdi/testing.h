@@ -4,9 +4,11 @@
 
 namespace platform {
 
-// The display depth: 1, 4, 8, 16 (5-6-5), 24 or 32 (the default). It applies to display
-// contexts and compatible bitmaps made afterwards, and remakes the screen surface (black) at the
-// new depth. FALSE for other depths or while a display context is open.
+// The display depth: 1, 4, 8, 16 (5-6-5), 24 or 32. It applies to display contexts and
+// compatible bitmaps made afterwards, and remakes the screen surface (black) at the new depth.
+// FALSE for other depths or while a display context is open. The display starts at the depth
+// that the environment variable CORVANE_DISPLAY_DEPTH names (so that whole test programs run at
+// 8 or 16 bits), else at 32; another value is reported on standard error and ignored.
 PLATFORM_API bool SetDisplayDepthForTesting(int bitsPerPixel);
 
 // Which raster engine draws: the fast per-format row loops (default) or the plain per-pixel

@@ -4,7 +4,10 @@
 #include <platform/gdi/text/internal/font_object.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace platform::gdi {
 namespace {
@@ -63,6 +66,20 @@ void CreateStockObjects(GdiState& st) {
     st.defaultBitmap = static_cast<HBITMAP>(AddObject(std::move(def)));
 }
 
+// The depth the display starts at: CORVANE_DISPLAY_DEPTH where it names one, else 32 bits.
+int StartingDisplayDepth() {
+    const char* wanted = std::getenv("CORVANE_DISPLAY_DEPTH");
+    if (!wanted || !*wanted) return 32;
+    for (int depth : {1, 4, 8, 16, 24, 32}) {
+        if (std::strcmp(wanted, std::to_string(depth).c_str()) == 0) return depth;
+    }
+    std::fprintf(stderr,
+                 "CORVANE_DISPLAY_DEPTH=%s is not a display depth (1, 4, 8, 16, 24 or 32); the "
+                 "display stays at 32 bits\n",
+                 wanted);
+    return 32;
+}
+
 }  // namespace
 
 constinit std::mutex g_gdiLock;
@@ -111,6 +128,7 @@ GdiState& State() {
     static GdiState* st = nullptr;
     if (!st) {
         st = new GdiState;
+        st->displayBpp = StartingDisplayDepth();
         CreateStockObjects(*st);
         auto screen = std::make_unique<BitmapObject>();
         AllocateSurface(screen->surface, 1024, 768, DisplayFormat(st->displayBpp), 4, true);

@@ -3,6 +3,7 @@
 // own resources, a canvas to draw on, and a fixture that puts the display depth and the system
 // family back after each test.
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -125,15 +126,46 @@ public:
     int FrameHeight() const { return m_nFrameHeight; }
 };
 
-// Puts the platform's test settings back after each test.
+// The display's depth in bits per pixel: 32 unless the test runs at another
+// (CORVANE_DISPLAY_DEPTH, or a test's UseDepth).
+inline int DisplayDepth() {
+    const HDC dc = ::CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr);
+    const int bpp = ::GetDeviceCaps(dc, BITSPIXEL);
+    ::DeleteDC(dc);
+    return bpp;
+}
+
+// Colours as the display (at its depth when made) shows them: at 8 and 16 bits not every colour
+// is one of the display's.
+class ShownColours {
+public:
+    COLORREF operator()(COLORREF colour) {
+        auto [at, added] = m_known.try_emplace(colour, 0);
+        if (added) {
+            ::SetPixel(m_one.dc()->m_hDC, 0, 0, colour);
+            at->second = m_one.At(0, 0);
+        }
+        return at->second;
+    }
+
+private:
+    Canvas m_one{1, 1};
+    std::map<COLORREF, COLORREF> m_known;
+};
+
+// Puts the platform's test settings back after each test: the display depth it started with,
+// the NT family.
 class BitmapTest : public ::testing::Test {
 protected:
     void TearDown() override {
-        EXPECT_TRUE(platform::SetDisplayDepthForTesting(32));
+        EXPECT_TRUE(platform::SetDisplayDepthForTesting(startDepth_));
         platform::SetVersionFamilyForTesting(platform::VersionFamily::NT);
     }
     static void UseDepth(int bits) { ASSERT_TRUE(platform::SetDisplayDepthForTesting(bits)); }
     static void UseFamily(platform::VersionFamily f) { platform::SetVersionFamilyForTesting(f); }
+
+private:
+    const int startDepth_ = DisplayDepth();
 };
 
 // The image's pixels as the display shows them.

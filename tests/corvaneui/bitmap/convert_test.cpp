@@ -7,6 +7,33 @@ using namespace bitmap_test;
 
 class Convert : public BitmapTest {};
 
+// The pixels after a trip through a DIB section of the display's depth, as ConvertToDIB makes
+// it: unchanged, except at 16 bits, where a BI_RGB section holds 5 bits of green and the display
+// 6.
+std::vector<COLORREF> ThroughDib(std::vector<COLORREF> pixels) {
+    if (DisplayDepth() != 16) return pixels;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = 1;
+    info.bmiHeader.biHeight = 1;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 16;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    const HBITMAP dib = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    const HDC dc = ::CreateCompatibleDC(nullptr);
+    const HGDIOBJ old = ::SelectObject(dc, dib);
+    ShownColours shown;
+    for (COLORREF& c : pixels) {
+        ::SetPixel(dc, 0, 0, c);
+        c = shown(::GetPixel(dc, 0, 0));
+    }
+    ::SelectObject(dc, old);
+    ::DeleteDC(dc);
+    ::DeleteObject(dib);
+    return pixels;
+}
+
 TEST_F(Convert, ResultsOfSequences) {
     enum Op { kDIB, kDFB };
     const struct {
@@ -32,12 +59,13 @@ TEST_F(Convert, ResultsOfSequences) {
         std::vector<bool> results;
         for (Op op : c.ops) results.push_back(op == kDIB ? b.ConvertToDIB() : b.ConvertToDFB());
         EXPECT_EQ(results, c.results);
+        const bool wasDib = c.ops[0] == kDIB;  // the first conversion to a DIB always succeeds
         EXPECT_EQ(b.IsDibSection(), c.endsAsDib);
         EXPECT_EQ(b.GetWidth(), 236);
         EXPECT_EQ(b.GetHeight(), 150);
         EXPECT_EQ(b.FrameWidth(), 10);
         EXPECT_EQ(b.FrameHeight(), 20);
-        EXPECT_EQ(DrawnPixels(b), before);
+        EXPECT_EQ(DrawnPixels(b), wasDib ? ThroughDib(before) : before);
     }
     TestBitmap none;
     EXPECT_FALSE(none.ConvertToDIB());

@@ -19,19 +19,22 @@ COLORREF FramesPixel(int x, int y) {
 }
 
 // What a canvas should hold after w x h pixels from the image at (sx, sy) were drawn at
-// (dx, dy): the image where the source lies inside it (and is not keyed), the canvas elsewhere.
+// (dx, dy): the image where the source lies inside it (and is not keyed), the canvas elsewhere,
+// as the display shows them. Keyed, a pixel is left out where the display holds the key's
+// colour: at 8 bits colours near the key become it when the image is loaded.
 std::vector<COLORREF> Expected(const Canvas& canvas, int dx, int dy, long long sx, long long sy,
                                int w, int h, bool keyed) {
+    ShownColours shown;
     std::vector<COLORREF> out;
     for (int y = 0; y < canvas.height(); ++y) {
         for (int x = 0; x < canvas.width(); ++x) {
             const long long ix = sx + (x - dx), iy = sy + (y - dy);
             const bool inFrame = x >= dx && x < dx + w && y >= dy && y < dy + h;
             const bool inImage = ix >= 0 && ix < kImageWidth && iy >= 0 && iy < kImageHeight;
-            COLORREF c = Canvas::Background(x, y);
+            COLORREF c = shown(Canvas::Background(x, y));
             if (inFrame && inImage) {
-                const COLORREF p = FramesPixel(static_cast<int>(ix), static_cast<int>(iy));
-                if (!keyed || p != kKey) c = p;
+                const COLORREF p = shown(FramesPixel(static_cast<int>(ix), static_cast<int>(iy)));
+                if (!keyed || p != shown(kKey)) c = p;
             }
             out.push_back(c);
         }

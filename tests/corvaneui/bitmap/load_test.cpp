@@ -3,11 +3,26 @@
 
 #include <platform/user/resources/image.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
 namespace {
 
 using namespace bitmap_test;
 
 class Load : public BitmapTest {};
+
+// The display starts at the depth CORVANE_DISPLAY_DEPTH names, which the runs of the UI tests at
+// 8 and 16 bits rely on; a value that is no depth leaves it at 32.
+TEST(DisplayDepth, StartsAtTheDepthTheEnvironmentNames) {
+    const char* wanted = std::getenv("CORVANE_DISPLAY_DEPTH");
+    int expected = 32;
+    for (const char* depth : {"1", "4", "8", "16", "24", "32"}) {
+        if (wanted && std::strcmp(wanted, depth) == 0) expected = std::atoi(depth);
+    }
+    EXPECT_EQ(DisplayDepth(), expected) << (wanted ? wanted : "(not set)");
+}
 
 TEST_F(Load, LibraryBitmapsByNameAndId) {
     const struct {
@@ -27,7 +42,7 @@ TEST_F(Load, LibraryBitmapsByNameAndId) {
         EXPECT_EQ(b.GetWidth(), c.width);
         EXPECT_EQ(b.GetHeight(), c.height);
         EXPECT_FALSE(b.IsDibSection());  // the screen's own format
-        EXPECT_EQ(b.Describe().bmBitsPixel, 32);
+        EXPECT_EQ(b.Describe().bmBitsPixel, DisplayDepth());
     }
     // Only the low 16 bits of an id count: the very same pixels.
     CBitmapEx plain, high;
@@ -86,7 +101,8 @@ TEST_F(Load, LoadingAgainReleasesTheEarlierImage) {
 // The screen-format copy cannot be made (it would pass GDI's size limit) although the resource
 // itself loads: the object keeps its image and the size that goes with it.
 TEST_F(Load, FailedScreenCopyKeepsImageAndSize) {
-    const int side = 8200;  // 1 bit: 8 MiB as a resource; 32 bits: beyond 256 MiB
+    // Just past 256 MiB at the display's depth; as a 1-bit resource 8 MiB at 32 bits, 33 at 8.
+    const int side = static_cast<int>(std::sqrt(256.0 * 1024 * 1024 * 8 / DisplayDepth())) + 8;
     std::string packed;
     testing_res::PutU32(packed, 40);
     testing_res::PutU32(packed, side);

@@ -13,9 +13,10 @@ TEST(ProgramResource, OverridesTheLibrarysBitmap6001) {
     ASSERT_EQ(own.GetHeight(), 3);
     Canvas canvas(5, 3);
     own.Draw(canvas.dc(), 0, 0);
+    ShownColours shown;
     for (int y = 0; y < 3; ++y) {
         for (int x = 0; x < 5; ++x) {
-            EXPECT_EQ(canvas.At(x, y), RGB(40 * x + 10, 80 * y + 20, 200)) << x << "," << y;
+            EXPECT_EQ(canvas.At(x, y), shown(RGB(40 * x + 10, 80 * y + 20, 200))) << x << "," << y;
         }
     }
     CBitmapEx library;

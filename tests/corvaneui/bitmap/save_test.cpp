@@ -144,9 +144,11 @@ TEST_F(Save, ReplacesAFileThroughALinkKeepingItsMode) {
 
     ASSERT_TRUE(b.SaveBmp(dir.Wide("link.bmp").c_str()));
     EXPECT_TRUE(fs::is_symlink(dir / "link.bmp"));
-    EXPECT_EQ(ReadBytes(dir / "real.bmp").size(), 78u);
     EXPECT_EQ(fs::status(dir / "real.bmp").permissions(), fs::perms(0640));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
+    // The target holds what a save to a plain path writes.
+    ASSERT_TRUE(b.SaveBmp(dir.Wide("plain.bmp").c_str()));
+    EXPECT_EQ(ReadBytes(dir / "real.bmp"), ReadBytes(dir / "plain.bmp"));
 }
 
 // A write that fails half-way (here: the process may not grow a file past 1000 bytes) answers

@@ -93,6 +93,14 @@ inline bool InHoles(const Holes& holes, int x, int y) {
     return false;
 }
 
+// A colour as the screen shows it: at 8 and 16 bits not every colour is one of the display's.
+inline COLORREF OnScreen(COLORREF c) {
+    const HDC screen = GetDC(nullptr);
+    const COLORREF shown = GetNearestColor(screen, c);
+    ReleaseDC(nullptr, screen);
+    return shown;
+}
+
 inline std::string Hex(COLORREF c) {
     std::ostringstream out;
     out << "rgb(" << (c & 0xFF) << "," << ((c >> 8) & 0xFF) << "," << ((c >> 16) & 0xFF) << ")";

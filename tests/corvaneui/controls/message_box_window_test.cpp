@@ -61,7 +61,7 @@ TEST_F(MessageBoxWindowTest, TheBoxIsAModalWindowShowingItsText) {
     EXPECT_TRUE(IsWindowEnabled(owner));
     EXPECT_FALSE(caption.empty()) << "a box without a caption gets the default one";
     EXPECT_FALSE(okLabel.empty());
-    EXPECT_EQ(Hex(buttonFace), Hex(GetSysColor(COLOR_BTNFACE)));
+    EXPECT_EQ(Hex(buttonFace), Hex(OnScreen(GetSysColor(COLOR_BTNFACE))));
     // The text's ink spans most of its measured width.
     HFONT font = CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0,
                              0, L"宋体");

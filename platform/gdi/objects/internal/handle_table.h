@@ -137,8 +137,8 @@ void NotifyHandleFreed(void* handle);
 
 // Process-wide state, under GdiLock().
 struct GdiState {
-    int displayBpp = 32;
-    HBITMAP screen = nullptr;         // the screen surface, a stock bitmap
+    int displayBpp = 32;       // from CORVANE_DISPLAY_DEPTH at start (platform/gdi/testing.h)
+    HBITMAP screen = nullptr;  // the screen surface, a stock bitmap
     HBITMAP defaultBitmap = nullptr;  // stock 1x1 monochrome bitmap of fresh memory contexts
     int openDisplayDcs = 0;
 };

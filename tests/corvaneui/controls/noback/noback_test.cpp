@@ -35,7 +35,7 @@ TEST_F(MissingBackgroundTest, TheDialogKeepsItsTemplateSizeOnAPlainFace) {
         EXPECT_EQ(window.right - window.left, width) << textWidth;
         EXPECT_EQ(window.bottom - window.top, templateSize.bottom);
         EXPECT_EQ(dialog.m_dcBack.m_hDC, nullptr);
-        const COLORREF face = GetSysColor(COLOR_3DFACE);
+        const COLORREF face = OnScreen(GetSysColor(COLOR_3DFACE));
         EXPECT_EQ(Hex(screen.At(2, 2)), Hex(face));
         EXPECT_EQ(Hex(screen.At(width - 3, templateSize.bottom - 3)), Hex(face));
     }
