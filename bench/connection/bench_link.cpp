@@ -1,15 +1,13 @@
 // The whole server link beside raw sockets, against one reference server in this process. Each
 // benchmark times our side and the raw side alternately, iteration by iteration, so that both
 // see the same machine state; it reports both means and their ratio (ours / raw). The client
-// thread and the server's thread are pinned to CPUs of their own, and both poll without
-// blocking: the server loops on RunOnce(0), the link on CorvaneTick, the raw client on
-// non-blocking recv.
+// thread and the server's thread are pinned to CPUs of their own, the second and third that the
+// process may use (taskset -c chooses them), and both poll without blocking: the server loops
+// on RunOnce(0), the link on CorvaneTick, the raw client on non-blocking recv.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <pthread.h>
-#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -22,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include <bench/support/cpu_affinity.h>
 #include <corvane/connection/CCorvane.h>
 #include <tools/refserver/options.h>
 #include <tools/refserver/server.h>
@@ -31,20 +30,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Bytes = std::vector<std::uint8_t>;
 
-void PinTo(int cpu) {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    CPU_SET(cpu % static_cast<int>(std::thread::hardware_concurrency()), &set);
-    pthread_setaffinity_np(pthread_self(), sizeof set, &set);
-}
-
 // The reference server on a pinned thread of its own, polling without blocking.
 class ServerThread {
 public:
     ServerThread() : server_(refserver::Options{}) {
         if (!server_.Start()) std::abort();
         thread_ = std::thread([this] {
-            PinTo(2);
+            bench_support::PinToAllowedCpu(2);
             while (!stop_.load(std::memory_order_relaxed)) server_.RunOnce(0);
         });
     }
@@ -162,7 +154,7 @@ private:
 class Fixture {
 public:
     Fixture() : raw(server.Port()) {
-        PinTo(1);
+        bench_support::PinToAllowedCpu(1);
         link.ConnectToServer(nullptr, L"127.0.0.1", server.Port());
         TickUntil([&] { return link.sessionReady; });
     }

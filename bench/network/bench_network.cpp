@@ -2,10 +2,12 @@
 //   rtt/*         round trip of a 6-byte message, both ends polling, one event per poll
 //   idle/*        one idle TCP Poll plus one empty UDP ReceiveFrom, against recv plus recvfrom
 //   throughput/*  one-way messages of 1 KB and 32 KB, against one raw send per message
-// The peer thread (echo or sink) is the same for both sides and runs pinned to CPU 1, the
-// measured side to CPU 0. Each round runs the component, then the anchor, and prints the ratio;
-// the medians over rounds close the output. `--rounds=N` (default 5) before benchmark flags.
+// The peer thread (echo or sink) is the same for both sides and runs pinned to the second CPU
+// the process may use, the measured side to the first (taskset -c A,B chooses them). Each round
+// runs the component, then the anchor, and prints the ratio; the medians over rounds close the
+// output. `--rounds=N` (default 5) before benchmark flags.
 #include <arpa/inet.h>
+#include <bench/support/cpu_affinity.h>
 #include <bench/support/median.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -222,7 +224,7 @@ int main(int argc, char** argv) {
         ++argv;
     }
     benchmark::Initialize(&argc, argv);
-    benchnet::PinToCpu(0);
+    bench_support::PinToAllowedCpu(0);
 
     const std::vector<Pair> pairs = {
         {"rtt 6 B (time, target <= 1.15)", "^rtt/component$", "^rtt/raw$", false},

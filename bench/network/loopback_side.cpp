@@ -4,8 +4,6 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <pthread.h>
-#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -13,17 +11,10 @@
 #include <cstring>
 #include <vector>
 
+#include <bench/support/cpu_affinity.h>
 #include <network/frame_decoder.h>
 
 namespace benchnet {
-
-void PinToCpu(int cpu) {
-    if (cpu >= static_cast<int>(std::thread::hardware_concurrency())) return;
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    CPU_SET(cpu, &set);
-    pthread_setaffinity_np(pthread_self(), sizeof set, &set);
-}
 
 int ConnectRaw(std::uint16_t port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -58,7 +49,7 @@ LoopbackSide::~LoopbackSide() {
 }
 
 void LoopbackSide::Run(int cpu) {
-    PinToCpu(cpu);
+    bench_support::PinToAllowedCpu(cpu);
     const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) return;
     const int on = 1;

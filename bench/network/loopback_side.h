@@ -1,15 +1,12 @@
 #pragma once
 // The far side of the benchmarks, the same for the component and for the raw anchor: a
-// loopback TCP peer on its own thread (pinned to its own CPU), busy-polling a non-blocking
+// loopback TCP peer on its own thread (pinned to a CPU of its own), busy-polling a non-blocking
 // socket with the component's framing. It either echoes each message or only counts them.
 #include <atomic>
 #include <cstdint>
 #include <thread>
 
 namespace benchnet {
-
-// Pins the calling thread to `cpu` (ignored when the machine has fewer CPUs).
-void PinToCpu(int cpu);
 
 // A connected non-blocking TCP socket pair end for raw clients: connects to 127.0.0.1:port.
 int ConnectRaw(std::uint16_t port);
@@ -18,6 +15,7 @@ class LoopbackSide {
 public:
     enum class Mode { kEcho, kCount };
 
+    // `cpu` counts among the CPUs the process may use (bench/support/cpu_affinity.h).
     LoopbackSide(Mode mode, int cpu);
     ~LoopbackSide();
     LoopbackSide(const LoopbackSide&) = delete;

@@ -2,16 +2,16 @@
 //   send/*  one data Send to a known peer, against one sendto of the same bytes
 //   rtt/*   A sends, B receives and sends back, A receives; against the same round trip on two
 //           raw UDP sockets. Both sides poll without blocking, B on its own thread.
-// The measured side runs pinned to CPU 0, the far side to CPU 1. Raw sockets are of the kind
+// The measured side runs pinned to the first CPU the process may use, the far side to the
+// second (taskset -c A,B chooses them). Raw sockets are of the kind
 // the component opens (dual-stack IPv6, IPv4 peers as mapped addresses), so the ratio is the
 // library's and the component's own work. Each round runs ours, then the anchor, and prints the
 // ratio; the medians over rounds close the output. `--rounds=N` (default 5) before benchmark
 // flags.
 #include <arpa/inet.h>
+#include <bench/support/cpu_affinity.h>
 #include <bench/support/median.h>
 #include <netinet/in.h>
-#include <pthread.h>
-#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -36,14 +36,6 @@ namespace wire = corvane::peer_wire;
 
 constexpr std::size_t kPayload = 64;
 constexpr DWORD kIdA = 1, kIdB = 2;
-
-void PinToCpu(int cpu) {
-    if (cpu >= static_cast<int>(std::thread::hardware_concurrency())) return;
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    CPU_SET(cpu, &set);
-    pthread_setaffinity_np(pthread_self(), sizeof set, &set);
-}
 
 // A non-blocking dual-stack UDP socket on an ephemeral port, as the component opens one.
 int OpenRaw() {
@@ -154,7 +146,7 @@ public:
     template <class Echo>
     explicit FarSide(Echo echo)
         : thread_([this, echo]() mutable {
-              PinToCpu(1);
+              bench_support::PinToAllowedCpu(1);
               while (!stop_.load(std::memory_order_relaxed)) echo();
           }) {}
     ~FarSide() {
@@ -249,7 +241,7 @@ int main(int argc, char** argv) {
         ++argv;
     }
     benchmark::Initialize(&argc, argv);
-    PinToCpu(0);
+    bench_support::PinToAllowedCpu(0);
 
     const std::vector<Pair> pairs = {
         {"send 64 B to a known peer (time, target <= 1.20)", "^send/peer$", "^send/raw$"},
