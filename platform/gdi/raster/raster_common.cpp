@@ -27,13 +27,15 @@ void DestinationSpan(const Axis& a, long long lo, long long hi, bool hasSource, 
     first = std::max(a.d0, lo);
     last = std::min(a.d0 + a.dn, hi);
     if (!hasSource || first >= last) return;
-    // The source position moves monotonically with d, so the pixels with a source are one run;
-    // find its ends by bisection.
+    // The source position moves monotonically with d, so the pixels with a source are one run:
+    // all of them when both ends have one (a stretch of an image that lies in its bitmap), else
+    // its ends are found by bisection.
     auto has = [&a](long long d) {
         long long l, h;
         a.Map(d, l, h);
         return l < h;
     };
+    if (has(first) && has(last - 1)) return;
     // The run's position: below the source, inside, or above, as a monotone key.
     auto side = [&a](long long d) {
         long long l, h;

@@ -294,6 +294,10 @@ void RunFast(const RasterJob& job) {
             return;
         }
     }
+    if (CanDrawStretchedCopy(job, rows)) {
+        DrawStretchedCopy(job, rows, kernels);
+        return;
+    }
     DrawConverted(job, rows, kernels);
 }
 

@@ -130,8 +130,13 @@ const u8* PatternRow(const RasterJob& job, const DstRows& rows, Buffers& buf);
 // source, without a division per pixel.
 void MapSpan(const Axis& a, long long first, std::size_t count, int* lo, int* hi);
 
-// Everything the in-place and monochrome plans do not take: any conversion, stretching,
-// combining of rows and columns, keyed copies of converted pixels.
+// Stretches in the destination's own format (whole-byte pixels) that combine nothing, between
+// two bitmaps and not keyed: the source pixels are gathered straight into the destination rows.
+bool CanDrawStretchedCopy(const RasterJob& job, const DstRows& rows);
+void DrawStretchedCopy(const RasterJob& job, const DstRows& rows, const PixelKernels& kernels);
+
+// Everything the in-place, monochrome and stretched-copy plans do not take: any conversion,
+// stretching, combining of rows and columns, keyed copies of converted pixels.
 void DrawConverted(const RasterJob& job, const DstRows& rows, const PixelKernels& kernels);
 
 }  // namespace platform::gdi::fast
