@@ -76,8 +76,7 @@ void DrawStretchedCopy(const RasterJob& job, const DstRows& rows, const PixelKer
     const PixelKernels::Span span = kernels.span[SpanOpOf(job.rop)];
     for (std::size_t r = 0; r < count; ++r) {
         if (r == 0 || rowOf[r] != rowOf[r - 1]) gather(row, src.Row(rowOf[r]), cols, n);
-        span(rows.Row(rows.y0 + static_cast<long long>(r)), 0, row, 0, pattern, nbytes, 1,
-             job.rop);
+        span(rows.Row(rows.y0 + static_cast<long long>(r)), 0, row, 0, pattern, nbytes, 1, job.rop);
     }
 }
 

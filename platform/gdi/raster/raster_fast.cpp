@@ -1,8 +1,10 @@
 // The fast engine's plan: it clips the job to the rows and bytes it touches, then picks, once
 // per blit, the row loop and the kernel that draw it. Rows in the destination's own format are
 // used where they lie in the source (the sprite copy, the XOR and AND of the mask path, keyed
-// copies); a monochrome source into 32 bits expands and combines in one pass; everything else
-// goes through the converting pipeline (fast_general.cpp).
+// copies); a monochrome source into 32 bits expands and combines in one pass; stretches that
+// combine nothing gather into the destination (fast_stretch.cpp); everything else goes through
+// the converting pipeline (fast_general.cpp). The common unscaled blits skip the job and come
+// straight from the call (raster_direct.cpp).
 #include <platform/gdi/raster/internal/fast_engine.h>
 
 #include <algorithm>
@@ -68,7 +70,7 @@ void Buffers::TrimLarge() {
         if (v.size() * sizeof(v[0]) > kKeptBytes) std::remove_reference_t<decltype(v)>().swap(v);
     };
     trim(values), trim(scratch), trim(colLo), trim(colHi), trim(rowLo), trim(rowHi);
-    trim(pattern), trim(row), trim(keep), trim(keepMask), trim(aligned);
+    trim(pattern), trim(row), trim(keep), trim(keepMask);
 }
 
 // Out of line so that a blit resolves the thread-local address once: inlined, every use of a

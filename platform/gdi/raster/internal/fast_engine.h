@@ -1,6 +1,7 @@
 #pragma once
-// The pieces of the fast engine that its plan (raster_fast.cpp) and its general row pipeline
-// (fast_general.cpp) share. Internal.
+// The pieces of the fast engine that its plan (raster_fast.cpp), the unscaled blits drawn from
+// the call (raster_direct.cpp), the stretched copies (fast_stretch.cpp) and the converting
+// pipeline (fast_general.cpp) share. Internal.
 #include <platform/gdi/raster/internal/pixel_kernels.h>
 #include <platform/gdi/raster/internal/raster.h>
 
@@ -101,7 +102,7 @@ struct Buffers {
 
     std::vector<u32> values, scratch;
     std::vector<int> colLo, colHi, rowLo, rowHi;
-    std::vector<u8> pattern, row, keep, keepMask, aligned;
+    std::vector<u8> pattern, row, keep, keepMask;
     std::vector<CacheEntry> colourCache;
     bool large = false;  // some buffer has grown past kKeptBytes since the last trim
 
