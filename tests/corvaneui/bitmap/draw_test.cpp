@@ -22,9 +22,8 @@ COLORREF FramesPixel(int x, int y) {
 // (dx, dy): the image where the source lies inside it (and is not keyed), the canvas elsewhere,
 // as the display shows them. Keyed, a pixel is left out where the display holds the key's
 // colour: at 8 bits colours near the key become it when the image is loaded.
-std::vector<COLORREF> Expected(const Canvas& canvas, int dx, int dy, long long sx, long long sy,
-                               int w, int h, bool keyed) {
-    ShownColours shown;
+std::vector<COLORREF> Expected(ShownColours& shown, const Canvas& canvas, int dx, int dy,
+                               long long sx, long long sy, int w, int h, bool keyed) {
     std::vector<COLORREF> out;
     for (int y = 0; y < canvas.height(); ++y) {
         for (int x = 0; x < canvas.width(); ++x) {
@@ -85,6 +84,7 @@ TEST_F(Draw, FramePositionsAndClipping) {
         {100, 50, INT_MAX, false, 300, 50LL * (100LL * INT_MAX / 400), "far below"},
         {100, 50, INT_MAX, true, 300, 50, "far below: the last row"},
     };
+    ShownColours shown;
     for (VersionFamily family : {VersionFamily::NT, VersionFamily::Win9x}) {
         UseFamily(family);
         // One object per family, so that the mask built for the first frame serves the others.
@@ -101,13 +101,14 @@ TEST_F(Draw, FramePositionsAndClipping) {
             } else {
                 bitmap.DrawFrame(canvas.dc(), 10, 5, c.frame);
             }
-            EXPECT_EQ(canvas.Pixels(), Expected(canvas, 10, 5, c.sx, c.sy, c.frameWidth,
+            EXPECT_EQ(canvas.Pixels(), Expected(shown, canvas, 10, 5, c.sx, c.sy, c.frameWidth,
                                                 c.frameHeight, c.transparent));
         }
     }
 }
 
 TEST_F(Draw, WholeImagePlainStretchedAndTransparent) {
+    ShownColours shown;
     for (VersionFamily family : {VersionFamily::NT, VersionFamily::Win9x}) {
         UseFamily(family);
         Canvas plain(420, 110), stretched(420, 110), keyed(420, 110);
@@ -115,10 +116,11 @@ TEST_F(Draw, WholeImagePlainStretchedAndTransparent) {
         frames.Strench(stretched.dc(), 7, 3, kImageWidth, kImageHeight);
         frames.DrawTransparent(keyed.dc(), 7, 3, kKey);
         const std::vector<COLORREF> image =
-            Expected(plain, 7, 3, 0, 0, kImageWidth, kImageHeight, false);
+            Expected(shown, plain, 7, 3, 0, 0, kImageWidth, kImageHeight, false);
         EXPECT_EQ(plain.Pixels(), image);
         EXPECT_EQ(stretched.Pixels(), image);
-        EXPECT_EQ(keyed.Pixels(), Expected(keyed, 7, 3, 0, 0, kImageWidth, kImageHeight, true));
+        EXPECT_EQ(keyed.Pixels(),
+                  Expected(shown, keyed, 7, 3, 0, 0, kImageWidth, kImageHeight, true));
     }
 }
 
