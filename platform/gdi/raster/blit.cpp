@@ -118,8 +118,9 @@ BOOL TransferFromSurfaceLocked(HDC hdst, Extent dx, Extent dy, const Surface& sr
 
 namespace {
 
-// The unscaled transfers of BitBlt and same-size TransparentBlt: drawn from the call where the
-// fast engine can (one lock, the handles looked up once), else through a job.
+// The unscaled transfers of BitBlt, and of StretchBlt and TransparentBlt at the same size: drawn
+// from the call where the fast engine can (one lock, the handles looked up once), else through a
+// job.
 inline BOOL TransferUnscaled(HDC dst, int x, int y, int width, int height, HDC src, int srcX,
                              int srcY, BYTE rop, const COLORREF* key) {
     const DcObject* dstDc = FindDc(dst);
@@ -159,9 +160,15 @@ BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {
 
 BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY,
                 int srcWidth, int srcHeight, DWORD rop) {
+    const BYTE code = static_cast<BYTE>(rop >> 16);
     std::lock_guard lock(GdiLock());
+    // At its own size (and the same way round) a stretch is a plain transfer, whatever the mode.
+    if (width > 0 && height > 0 && width == srcWidth && height == srcHeight &&
+        RopUsesSource(code)) {
+        return TransferUnscaled(dst, x, y, width, height, src, srcX, srcY, code, nullptr);
+    }
     return TransferLocked(dst, {x, width}, {y, height}, src, {srcX, srcWidth}, {srcY, srcHeight},
-                          static_cast<BYTE>(rop >> 16), false, 0, false);
+                          code, false, 0, false);
 }
 
 BOOL TransparentBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY,

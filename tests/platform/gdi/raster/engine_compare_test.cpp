@@ -182,8 +182,9 @@ TEST_F(GdiTest, FastAndReferenceAgreeOnStretchAndKeyedCopies) {
                 const int sx = coord(rng), sy = coord(rng), sw = size(rng), sh = size(rng);
                 ExpectSameOnBothPaths(db, sb, rng, [&](HDC d, HDC s) {
                     SetStretchBltMode(d, mode);
-                    StretchBlt(d, x, y, w, h, s, sx, sy, sw, sh,
-                               mode == WHITEONBLACK ? SRCINVERT : SRCCOPY);
+                    const DWORD rop = mode == WHITEONBLACK ? SRCINVERT : SRCCOPY;
+                    StretchBlt(d, x, y, w, h, s, sx, sy, sw, sh, rop);
+                    StretchBlt(d, x, y, std::abs(w) + 1, 7, s, sx, sy, std::abs(w) + 1, 7, rop);
                 });
                 SCOPED_TRACE("keyed");
                 ExpectSameOnBothPaths(db, sb, rng, [&](HDC d, HDC s) {
