@@ -7,6 +7,8 @@
 #                              and corvane_add_resources (CorvaneResources.cmake)
 #   lib/pkgconfig/             corvane.pc, corvaneui.pc, corvane-network.pc
 #   bin/refserver              the reference game server
+#   include/corvane-tools/     <tools/refserver/testing/refserver_process.h>, the test helper
+#                              that starts a reference server (Corvane::RefServerTesting)
 #
 # Programs linked against the prefix find its libraries without LD_LIBRARY_PATH: the CMake
 # package and the .pc files give them a run path to its lib/ (and the libraries find each other
@@ -36,12 +38,24 @@ install(TARGETS ${corvane_installed_targets} EXPORT CorvaneTargets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(EXPORT CorvaneTargets NAMESPACE Corvane:: DESTINATION ${corvane_package_dir})
 
 # The reference server, for server teams to try clients against (docs/refserver.md); it finds
 # the platform library it links in the prefix's library folder.
 set_target_properties(refserver PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
 install(TARGETS refserver RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# The test helper that starts a reference server, in the test's process (the server's static
+# library comes with it) or as bin/refserver.
+set(corvane_tools_include_dir ${CMAKE_INSTALL_INCLUDEDIR}/corvane-tools)
+target_include_directories(CorvaneRefServerTesting
+                           INTERFACE $<INSTALL_INTERFACE:${corvane_tools_include_dir}>)
+set_target_properties(CorvaneRefServerTesting PROPERTIES EXPORT_NAME RefServerTesting)
+set_target_properties(refserver_core PROPERTIES EXPORT_NAME RefServerCore
+                                               OUTPUT_NAME CorvaneRefServerCore)
+install(TARGETS CorvaneRefServerTesting refserver_core EXPORT CorvaneTargets
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/tools/refserver/testing/refserver_process.h
+        DESTINATION ${corvane_tools_include_dir}/tools/refserver/testing)
 
 # Public headers keep their folders; a header in an internal/ folder is for the library's own
 # sources and is never installed. The component itself (network/) is not installed either:
@@ -52,6 +66,7 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/corvane ${PROJECT_SOURCE_DIR}/corvaneui
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/platform DESTINATION ${corvane_platform_include_dir}
         FILES_MATCHING PATTERN "*.h" PATTERN internal EXCLUDE)
 
+install(EXPORT CorvaneTargets NAMESPACE Corvane:: DESTINATION ${corvane_package_dir})
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/install/CorvaneConfig.cmake.in
                               ${PROJECT_BINARY_DIR}/CorvaneConfig.cmake
                               INSTALL_DESTINATION ${corvane_package_dir})

@@ -1,6 +1,8 @@
 # Installs the build into a fresh prefix and uses it as a game developer does:
 #   - the installed reference server runs, and each installed header compiles alone;
 #   - a small client built with find_package(Corvane CONFIG) and with pkg-config runs;
+#   - a test of a server link against the reference server, started by the installed test
+#     helper in process and as the installed program, passes;
 #   - a small game with its own resources and a BMP file, installed by its own rules, runs from
 #     its install folder;
 #   - every example of the documents (docs/examples) builds both ways and runs headless, those
@@ -67,6 +69,17 @@ run(c++ -std=c++20 ${client_flags} ${SOURCE_DIR}/client/main.cpp -o ${WORK_DIR}/
     ${flags})
 run(${WORK_DIR}/pkgconfig_client)
 message(STATUS "pkg-config client: ${run_output}")
+
+# A game's test against the reference server, started in process and as the installed program
+# (found on the PATH).
+run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/server_test -B ${WORK_DIR}/server_test -G ${GENERATOR}
+    -DCMAKE_PREFIX_PATH=${prefix} "-DCMAKE_CXX_FLAGS=${client_flags}")
+run(${CMAKE_COMMAND} --build ${WORK_DIR}/server_test)
+set(path_before "$ENV{PATH}")
+set(ENV{PATH} "${prefix}/bin:${path_before}")
+run(${WORK_DIR}/server_test/server_test)
+set(ENV{PATH} "${path_before}")
+message(STATUS "server test:\n${run_output}")
 
 # The game, run from where its own install rules put it.
 run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/game -B ${WORK_DIR}/game -G ${GENERATOR}

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include <platform/base/wformat.h>
-#include <tests/support/refserver_process.h>
+#include <tools/refserver/testing/refserver_process.h>
 
 #include "recording_corvane.h"
 

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include <tests/support/refserver_process.h>
+#include <tools/refserver/testing/refserver_process.h>
 
 #include "recording_p2p.h"
 

@@ -9,10 +9,10 @@
 #include <mutex>
 #include <thread>
 
-#include <tests/support/refserver_process.h>
 #include <tools/refserver/options.h>
 #include <tools/refserver/server.h>
 #include <tools/refserver/server_limits.h>
+#include <tools/refserver/testing/refserver_process.h>
 
 #include "normal_client.h"
 #include "raw_sockets.h"

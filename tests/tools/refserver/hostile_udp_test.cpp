@@ -3,8 +3,8 @@
 // requests aimed at a third address, oversized session datagrams.
 #include <gtest/gtest.h>
 
-#include <tests/support/refserver_process.h>
 #include <tools/refserver/server_limits.h>
+#include <tools/refserver/testing/refserver_process.h>
 
 #include "normal_client.h"
 #include "raw_sockets.h"

@@ -1,9 +1,9 @@
 // The reference server spoken to byte by byte over loopback, in process and as the program.
 #include <gtest/gtest.h>
 
-#include <tests/support/refserver_process.h>
 #include <tools/refserver/options.h>
 #include <tools/refserver/server.h>
+#include <tools/refserver/testing/refserver_process.h>
 
 #include "raw_sockets.h"
 #include "server_stats.h"

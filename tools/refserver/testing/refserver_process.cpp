@@ -1,4 +1,4 @@
-#include "refserver_process.h"
+#include <tools/refserver/testing/refserver_process.h>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <sstream>
@@ -136,6 +137,17 @@ private:
     std::uint16_t tcpPort_ = 0, udpPort_ = 0;
 };
 
+// The program to start: $CORVANE_REFSERVER, else the one this library was built beside (in the
+// project's own build), else "refserver" from the PATH.
+std::string ProgramPath() {
+    if (const char* chosen = std::getenv("CORVANE_REFSERVER"); chosen && *chosen) return chosen;
+#ifdef CORVANE_REFSERVER_PROGRAM
+    return CORVANE_REFSERVER_PROGRAM;
+#else
+    return "refserver";
+#endif
+}
+
 bool ProgramServer::Start(const std::vector<std::string>& options, std::string* error) {
     int toChild[2], fromChild[2];
     if (pipe2(toChild, O_CLOEXEC) != 0) return false;
@@ -144,7 +156,8 @@ bool ProgramServer::Start(const std::vector<std::string>& options, std::string* 
         close(toChild[1]);
         return false;
     }
-    std::vector<std::string> args{CORVANE_REFSERVER_PROGRAM};
+    const std::string program = ProgramPath();
+    std::vector<std::string> args{program};
     args.insert(args.end(), options.begin(), options.end());
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -154,7 +167,7 @@ bool ProgramServer::Start(const std::vector<std::string>& options, std::string* 
     if (pid_ == 0) {
         dup2(toChild[0], STDIN_FILENO);
         dup2(fromChild[1], STDOUT_FILENO);
-        execv(argv[0], argv.data());
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     close(toChild[0]);
@@ -172,7 +185,7 @@ bool ProgramServer::Start(const std::vector<std::string>& options, std::string* 
     unsigned tcp = 0, udp = 0;
     if (!first || std::sscanf(log_.Lines()[*first].c_str(), "refserver listening tcp=%u udp=%u",
                               &tcp, &udp) != 2) {
-        if (error) *error = "the refserver program did not start (" CORVANE_REFSERVER_PROGRAM ")";
+        if (error) *error = "the refserver program did not start (" + program + ")";
         return false;
     }
     tcpPort_ = static_cast<std::uint16_t>(tcp);
