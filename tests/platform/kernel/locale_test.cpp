@@ -75,4 +75,14 @@ TEST(Locales, AThreadLocaleIsItsOwn) {
     EXPECT_EQ(GetThreadLocale(), 2052u);
 }
 
+TEST(Locales, AnAnsiCodePageSetForTheProgramGivesItsLocale) {
+    ScopedLocaleEnvironment environment("en_US.UTF-8", nullptr);
+    ::setenv("CORVANE_ANSI_CODE_PAGE", "936", 1);
+    const UINT ansi = GetACP();
+    const LCID locale = GetThreadLocale();
+    ::unsetenv("CORVANE_ANSI_CODE_PAGE");
+    EXPECT_EQ(ansi, 936u);
+    EXPECT_EQ(locale, 2052u);  // the locale whose code page it is, as the original answers
+}
+
 }  // namespace
