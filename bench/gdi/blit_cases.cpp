@@ -385,24 +385,24 @@ std::string NameOf(Blit blit) {
     }
 }
 
-Case MakeCase(const CaseSpec& spec) {
+Case MakeCase(const CaseKey& key) {
     Case c;
-    const Frame f = FrameFor(spec.side);
-    switch (spec.blit) {
+    const Frame f = FrameFor(key.side);
+    switch (key.blit) {
         case Blit::kCopy:
-            AddCopy(c, spec.side, f);
+            AddCopy(c, key.side, f);
             break;
         case Blit::kStretch:
-            AddStretch(c, spec.side, f);
+            AddStretch(c, key.side, f);
             break;
         case Blit::kTransparent:
-            AddTransparent(c, spec.side, f);
+            AddTransparent(c, key.side, f);
             break;
         case Blit::kMaskInvert:
-            AddMaskInvert(c, spec.side, f);
+            AddMaskInvert(c, key.side, f);
             break;
         case Blit::kMaskAnd:
-            AddMaskAnd(c, spec.side, f);
+            AddMaskAnd(c, key.side, f);
             break;
     }
     return c;

@@ -24,7 +24,7 @@ enum class Blit {
 inline constexpr Blit kAllBlits[] = {Blit::kCopy, Blit::kStretch, Blit::kTransparent,
                                      Blit::kMaskInvert, Blit::kMaskAnd};
 
-struct CaseSpec {
+struct CaseKey {
     Blit blit;
     int side;  // the destination is side x side pixels
 };
@@ -37,6 +37,6 @@ struct Case {
 // Indices of the sides.
 enum SideIndex { kAnchor, kOurs, kOursBaseline, kPixman, kSdl };
 
-Case MakeCase(const CaseSpec& spec);
+Case MakeCase(const CaseKey& key);
 
 }  // namespace gdi_bench

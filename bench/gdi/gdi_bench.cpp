@@ -24,7 +24,7 @@
 namespace {
 
 using gdi_bench::Blit;
-using gdi_bench::CaseSpec;
+using gdi_bench::CaseKey;
 
 constexpr int kTableSides[] = {16, 32, 64, 128, 256, 512, 1024, 2048};
 
@@ -99,32 +99,31 @@ void PrintTable(const std::vector<int>& sides, int rounds) {
 
 // Google Benchmark runs each (case, side) in turn; the case of the current run is built once
 // and kept until the next case, so that the big frames are not all held at once.
-const gdi_bench::Case& CachedCase(const CaseSpec& spec) {
+const gdi_bench::Case& CachedCase(const CaseKey& key) {
     static std::unique_ptr<gdi_bench::Case> cached;
-    static CaseSpec cachedSpec{Blit::kCopy, 0};
-    if (!cached || cachedSpec.blit != spec.blit || cachedSpec.side != spec.side) {
+    static CaseKey cachedKey{Blit::kCopy, 0};
+    if (!cached || cachedKey.blit != key.blit || cachedKey.side != key.side) {
         cached.reset();
-        cached = std::make_unique<gdi_bench::Case>(gdi_bench::MakeCase(spec));
-        cachedSpec = spec;
+        cached = std::make_unique<gdi_bench::Case>(gdi_bench::MakeCase(key));
+        cachedKey = key;
     }
     return *cached;
 }
 
 void RegisterBenchmarks(const std::vector<int>& sides) {
-    std::vector<CaseSpec> specs;
+    std::vector<CaseKey> keys;
     for (Blit blit : gdi_bench::kAllBlits) {
-        for (int side : sides) specs.push_back({blit, side});
+        for (int side : sides) keys.push_back({blit, side});
     }
-    specs.push_back({Blit::kCopy, 1});
+    keys.push_back({Blit::kCopy, 1});
     static const char* const kSideNames[] = {"memcpy", "ours", "ours, baseline kernels", "pixman",
                                              "SDL"};
-    for (const CaseSpec& spec : specs) {
+    for (const CaseKey& key : keys) {
         for (int i = 0; i <= gdi_bench::kSdl; ++i) {
-            const std::string name = gdi_bench::NameOf(spec.blit) + " " +
-                                     std::to_string(spec.side) + "x" + std::to_string(spec.side) +
-                                     " / " + kSideNames[i];
-            benchmark::RegisterBenchmark(name.c_str(), [spec, i](benchmark::State& state) {
-                const gdi_bench::Side& side = CachedCase(spec).sides[static_cast<std::size_t>(i)];
+            const std::string name = gdi_bench::NameOf(key.blit) + " " + std::to_string(key.side) +
+                                     "x" + std::to_string(key.side) + " / " + kSideNames[i];
+            benchmark::RegisterBenchmark(name.c_str(), [key, i](benchmark::State& state) {
+                const gdi_bench::Side& side = CachedCase(key).sides[static_cast<std::size_t>(i)];
                 if (side.prepare) side.prepare();
                 for (auto _ : state) side.run();
             });
