@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <clocale>
 #include <cstdarg>
 
 #include <gtest/gtest.h>
@@ -103,16 +104,25 @@ TEST_F(ClientIni, AValueThatDoesNotDecodeIsReportedAndItsBytesKept) {
     const std::string gbk =
         "; \xD3\xCE\xCF\xB7\xC5\xE4\xD6\xC3\r\n[Server]\r\n"                   // ; 游戏配置
         "ServerPort=\xA3\xB8\xA3\xB0\xA3\xB8\xA3\xB0 ; \xB6\xCB\xBF\xDA\r\n";  // ８０８０ ; 端口
-    WriteBytes(m_dir / "c.ini", gbk);
-    {
-        ScopedEnvironment utf8("CORVANE_ANSI_CODE_PAGE", "65001");
-        EXPECT_EQ(Load("c.ini"), L"127.0.0.1");
-        EXPECT_EQ(Port(), 0);
+    // UTF-8 as a user's machine has it (the process locale) and as a program may ask for it.
+    std::string saved;
+    for (const bool fromLocale : {true, false}) {
+        SCOPED_TRACE(fromLocale ? "a UTF-8 process locale" : "CORVANE_ANSI_CODE_PAGE=65001");
+        WriteBytes(m_dir / "c.ini", gbk);
+        m_client.statuses.clear();
+        {
+            ScopedEnvironment utf8("CORVANE_ANSI_CODE_PAGE", fromLocale ? "" : "65001");
+            const std::string previous = std::setlocale(LC_CTYPE, nullptr);
+            if (fromLocale) ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+            EXPECT_EQ(Load("c.ini"), L"127.0.0.1");
+            std::setlocale(LC_CTYPE, previous.c_str());
+            EXPECT_EQ(Port(), 0);
+        }
+        EXPECT_EQ(m_client.statuses,
+                  std::vector<std::wstring>{L"103 配置文件中的 %s 无法读取|ServerPort"});
+        saved = ReadBytes(m_dir / "c.ini");
+        EXPECT_EQ(saved, gbk + "ServerIP=127.0.0.1\r\n");
     }
-    EXPECT_EQ(m_client.statuses,
-              std::vector<std::wstring>{L"103 配置文件中的 %s 无法读取|ServerPort"});
-    const std::string saved = ReadBytes(m_dir / "c.ini");
-    EXPECT_EQ(saved, gbk + "ServerIP=127.0.0.1\r\n");
 
     // In the file's own code page the same file reads whole, and nothing is said.
     m_client.statuses.clear();
