@@ -44,30 +44,19 @@ void DestinationSpan(const Axis& a, long long lo, long long hi, bool hasSource, 
         const bool below = h <= 0;
         return (below != a.mirror) ? 0 : 2;
     };
-    long long f = first, l = last;
-    // first index whose side >= 1
-    {
-        long long lo2 = f, hi2 = l;
-        while (lo2 < hi2) {
-            const long long mid = lo2 + (hi2 - lo2) / 2;
-            if (side(mid) >= 1)
-                hi2 = mid;
+    // The first d in [lo, hi) whose side is at least `key` (hi when none is).
+    auto firstAtLeast = [&side](long long lo, long long hi, int key) {
+        while (lo < hi) {
+            const long long mid = lo + (hi - lo) / 2;
+            if (side(mid) >= key)
+                hi = mid;
             else
-                lo2 = mid + 1;
+                lo = mid + 1;
         }
-        f = lo2;
-    }
-    {
-        long long lo2 = f, hi2 = l;
-        while (lo2 < hi2) {
-            const long long mid = lo2 + (hi2 - lo2) / 2;
-            if (side(mid) >= 2)
-                hi2 = mid;
-            else
-                lo2 = mid + 1;
-        }
-        l = lo2;
-    }
+        return lo;
+    };
+    long long f = firstAtLeast(first, last, 1);
+    long long l = firstAtLeast(f, last, 2);
     if (f < l && !has(f)) l = f;
     first = f;
     last = l;
