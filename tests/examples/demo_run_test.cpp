@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tests/platform/kernel/temp_dir.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -57,22 +59,6 @@ DemoRun RunDemo(const std::vector<std::string>& args, const std::string& fontFol
     return run;
 }
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "corvane-demo-test-XXXXXX").string();
-        m_path = mkdtemp(pattern.data());
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    const fs::path& Path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
-
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -98,8 +84,8 @@ std::uint16_t UnusedPort() {
 }
 
 TEST(CorvaneDemo, WalksTheWholeRoadHeadlessAndWritesOnlyIntoItsFolder) {
-    TempFolder folder;
-    const DemoRun run = RunDemo({"--workdir", folder.Path().string(), "--steps", "60"});
+    TempDir folder;
+    const DemoRun run = RunDemo({"--workdir", folder.path().string(), "--steps", "60"});
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("summary: ini=ok link=ok peers=ok scene=ok message=ok"),
               std::string::npos)
@@ -110,37 +96,37 @@ TEST(CorvaneDemo, WalksTheWholeRoadHeadlessAndWritesOnlyIntoItsFolder) {
     EXPECT_NE(run.output.find("status 0: 初始化会话信息"), std::string::npos);
 
     std::set<std::string> written;
-    for (const auto& entry : fs::directory_iterator(folder.Path()))
+    for (const auto& entry : fs::directory_iterator(folder.path()))
         written.insert(entry.path().filename().string());
     EXPECT_EQ(written,
               (std::set<std::string>{"client.ini", "message.png", "scene.bmp", "scene.png"}));
 
-    const std::string ini = ReadFile(folder.Path() / "client.ini");
+    const std::string ini = ReadFile(folder.path() / "client.ini");
     EXPECT_NE(ini.find("ServerIP=127.0.0.1"), std::string::npos) << ini;
     EXPECT_EQ(ini.find("ServerPort=0"), std::string::npos) << "the server's port was not stored";
 
-    const std::string bmp = ReadFile(folder.Path() / "scene.bmp");
+    const std::string bmp = ReadFile(folder.path() / "scene.bmp");
     ASSERT_GE(bmp.size(), 54u);
     EXPECT_EQ(bmp.substr(0, 2), "BM");
     EXPECT_EQ(U32At(bmp, 18), 640u);
     EXPECT_EQ(U32At(bmp, 22), 480u);
-    EXPECT_EQ(ReadFile(folder.Path() / "scene.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
-    EXPECT_EQ(ReadFile(folder.Path() / "message.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
+    EXPECT_EQ(ReadFile(folder.path() / "scene.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
+    EXPECT_EQ(ReadFile(folder.path() / "message.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
 }
 
 TEST(CorvaneDemo, TheFewestStepsTheOptionsAllowStillPlayTheScene) {
-    TempFolder folder;
-    const DemoRun run = RunDemo({"--workdir", folder.Path().string(), "--steps", "1"});
+    TempDir folder;
+    const DemoRun run = RunDemo({"--workdir", folder.path().string(), "--steps", "1"});
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("scene=ok"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("1 cards dealt"), std::string::npos) << run.output;
 }
 
 TEST(CorvaneDemo, AFailedStepGivesExitStatusOneAndNamesIt) {
-    TempFolder folder;
+    TempDir folder;
     const std::string server = "127.0.0.1:" + std::to_string(UnusedPort());
     const DemoRun run =
-        RunDemo({"--workdir", folder.Path().string(), "--steps", "5", "--server", server});
+        RunDemo({"--workdir", folder.path().string(), "--steps", "5", "--server", server});
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_NE(run.output.find("status 101: 连接服务器失败"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("link=FAILED"), std::string::npos) << run.output;
@@ -148,15 +134,15 @@ TEST(CorvaneDemo, AFailedStepGivesExitStatusOneAndNamesIt) {
 }
 
 TEST(CorvaneDemo, WithoutFontsTheMessageStepFailsAndSaysWhat) {
-    TempFolder folder, noFonts;
+    TempDir folder, noFonts;
     const DemoRun run =
-        RunDemo({"--workdir", folder.Path().string(), "--steps", "60"}, noFonts.Path().string());
+        RunDemo({"--workdir", folder.path().string(), "--steps", "60"}, noFonts.path().string());
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_NE(run.output.find("scene=ok message=FAILED"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("no font to draw text with"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("apt-get install fonts-arphic-uming"), std::string::npos);
     EXPECT_NE(run.output.find("cannot show the message box"), std::string::npos);
-    EXPECT_FALSE(fs::exists(folder.Path() / "message.png"));
+    EXPECT_FALSE(fs::exists(folder.path() / "message.png"));
 }
 
 TEST(CorvaneDemo, BadOptionsExitWithStatusTwoAndSayWhy) {

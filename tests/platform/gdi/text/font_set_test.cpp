@@ -4,6 +4,7 @@
 #include "text_sample.h"
 
 #include <platform/gdi/text/font_testing.h>
+#include <tests/platform/kernel/temp_dir.h>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -72,30 +73,11 @@ ChildRun RunSample(const fs::path& folder) {
     return run;
 }
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "corvane-fonts-XXXXXX").string();
-        if (mkdtemp(pattern.data())) path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        if (!path_.empty()) fs::remove_all(path_, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const fs::path& Path() const { return path_; }
-
-    // A link to each file, under its own name.
-    void Link(const std::vector<std::string>& files) const {
-        for (const std::string& file : files) {
-            fs::create_symlink(file, path_ / fs::path(file).filename());
-        }
-    }
-
-private:
-    fs::path path_;
-};
+// A link to each file in `folder`, under its own name.
+void LinkInto(const fs::path& folder, const std::vector<std::string>& files) {
+    for (const std::string& file : files)
+        fs::create_symlink(file, folder / fs::path(file).filename());
+}
 
 // Font files under `folder`, other than ours, that have CJK characters.
 std::vector<std::string> OtherCjkFonts(const std::string& folder) {
@@ -128,13 +110,13 @@ std::vector<std::string> OtherCjkFonts(const std::string& folder) {
 TEST(FontSet, OtherInstalledFontsChangeNothing) {
     const platform::FontSetForTesting set = platform::GetFontSetForTesting();
     ASSERT_FALSE(set.files.empty());
-    TempFolder ours;
+    TempDir ours;
     std::vector<std::string> ourFiles;
     for (const std::string& file : set.files) {
         if (OurFontFiles().count(fs::path(file).filename().string())) ourFiles.push_back(file);
     }
-    ours.Link(ourFiles);
-    const ChildRun there = RunSample(ours.Path());
+    LinkInto(ours.path(), ourFiles);
+    const ChildRun there = RunSample(ours.path());
     EXPECT_EQ(there.status, 0) << there.err;
     EXPECT_EQ(there.err, "");
     const std::string here = DescribeSample();
@@ -176,15 +158,15 @@ TEST(FontSet, MissingFontsAreOneLineOnStandardError) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TempFolder folder;
-        folder.Link(c.files);
-        const ChildRun run = RunSample(folder.Path());
+        TempDir folder;
+        LinkInto(folder.path(), c.files);
+        const ChildRun run = RunSample(folder.path());
         EXPECT_EQ(run.status, 0);
         ASSERT_FALSE(run.err.empty());
         EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
         EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
         EXPECT_NE(run.err.find(c.packages), std::string::npos) << run.err;
-        EXPECT_NE(run.err.find(folder.Path().string()), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(folder.path().string()), std::string::npos) << run.err;
         if (c.text) {
             EXPECT_EQ(run.err.find("uming.ttc"), std::string::npos) << "it was there";
         }

@@ -15,6 +15,7 @@
 #include <platform/user/resources/image.h>
 #include <platform/user/resources/packed_dib.h>
 #include <platform/user/resources/resource.h>
+#include <tests/platform/kernel/temp_dir.h>
 #include <tests/platform/user/res_builder.h>
 
 namespace {
@@ -139,15 +140,6 @@ std::string BmpFile(const Format& f) {
 
 class BmpFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "bmp-variants-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(folder_, ec);
-    }
     // Writes the bytes to a file (a non-ASCII name: the path goes through the wide interface).
     std::wstring Write(const std::string& bytes) {
         const fs::path path = folder_ / ("牌" + std::to_string(files_++) + ".bmp");
@@ -159,7 +151,7 @@ protected:
             LoadImageW(nullptr, path.c_str(), IMAGE_BITMAP, cx, cy, LR_LOADFROMFILE | flags));
     }
 
-    fs::path folder_;
+    TempDir folder_;
     int files_ = 0;
 };
 
@@ -307,7 +299,7 @@ TEST_F(BmpFiles, AFileStretchesLikeAResourceAndOnlyAPathToAFileLoads) {
     DeleteObject(stretched);
 
     EXPECT_EQ(Load(platform::FromUtf8((folder_ / "missing.bmp").string()), 0), nullptr);
-    EXPECT_EQ(Load(platform::FromUtf8(folder_.string()), 0), nullptr);  // a folder
+    EXPECT_EQ(Load(platform::FromUtf8(folder_.path().string()), 0), nullptr);  // a folder
     EXPECT_EQ(LoadImageW(nullptr, MAKEINTRESOURCEW(1), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE),
               nullptr);
     EXPECT_EQ(LoadImageW(nullptr, path.c_str(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE), nullptr);
