@@ -113,7 +113,9 @@ TEST_F(ClientIni, AValueThatDoesNotDecodeIsReportedAndItsBytesKept) {
         {
             ScopedEnvironment utf8("CORVANE_ANSI_CODE_PAGE", fromLocale ? "" : "65001");
             const std::string previous = std::setlocale(LC_CTYPE, nullptr);
-            if (fromLocale) ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+            if (fromLocale) {
+                ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+            }
             EXPECT_EQ(Load("c.ini"), L"127.0.0.1");
             std::setlocale(LC_CTYPE, previous.c_str());
             EXPECT_EQ(Port(), 0);
