@@ -33,9 +33,11 @@ class NameIndex;
 
 class CORVANE_API CIniDocument {
 public:
-    // A line of the document; End() stands for none. Positions stay valid while lines are
-    // added, until the next Load.
-    using Position = std::uint32_t;
+    // A line of the document: its number and the content it belongs to. End() stands for
+    // none. A position stays valid while lines are added, until the next Load replaces the
+    // content; one that names no line of the content (End(), one from before that Load or from
+    // another document) answers an empty entry from Entry and End() from NextEntry.
+    using Position = std::uint64_t;
 
     CIniDocument();
     // Discards the lines; writes nothing.
@@ -45,13 +47,17 @@ public:
 
     // Replaces the content with the file at `path` (`mirrorPath`: a second file that Save keeps
     // as a copy, or null). 1 when the file was opened and read to its end (also when empty or
-    // when a read failed part-way: the lines before it are kept), 0 when it could not be opened
-    // or `path` is null; the document is then empty but keeps the paths, so that a later Save
-    // creates the file. "." and ".." in the path are folded by its text before it is opened, as
-    // Save does, so that both find the same file.
+    // when a read failed part-way: the lines before it are kept). 0 when it could not be opened
+    // or `path` is null: the document is then empty but keeps the paths (the new ones, unless
+    // `path` is null), so that a later Save creates the file. 0 as well, with the document left
+    // as it was (content, paths and encoding), for a file it cannot hold: over 2 GiB (last error
+    // ERROR_FILE_TOO_LARGE, found before anything is read) or more than memory allows
+    // (ERROR_NOT_ENOUGH_MEMORY). "." and ".." in the path are folded by its text before it is
+    // opened, as Save does, so that both find the same file.
     int Load(const wchar_t* path, const wchar_t* mirrorPath);
-    // Stores the paths and learns the encoding from the file's first two bytes (FF FE: UTF-16);
-    // 0 and nothing changed when `path` is null.
+    // Stores the paths and learns the encoding from the file's first two bytes (FF FE: UTF-16),
+    // opening it as Load does; a file that does not open leaves the encoding as it was. 0 and
+    // nothing changed when `path` is null.
     int SetFilePaths(const wchar_t* path, const wchar_t* mirrorPath);
 
     // The header line named `section`, searched from the section most recently found or added
@@ -101,7 +107,7 @@ public:
     wchar_t CommentChar() const { return m_commentChar; }
 
 protected:
-    static constexpr Position kNoPosition = 0xFFFFFFFFu;
+    static constexpr Position kNoPosition = ~Position{0};
 
     int m_unicode;
     std::wstring m_path;
@@ -112,14 +118,24 @@ protected:
     wchar_t m_commentChar;
 
 private:
+    // Empties the document; its old positions name nothing from then on.
     void Clear();
-    // The first key line named `key` in the block of the header of order `order`, or End().
-    Position FindKeyLine(Position header, std::size_t order, std::wstring_view key);
+    void StorePaths(const wchar_t* path, const wchar_t* mirrorPath);
+    // The position of line `line` of the content (End() for none), and the line a position
+    // names (LineStore::kEnd when it names none).
+    Position PositionOf(std::uint32_t line) const;
+    std::uint32_t LineOf(Position position) const;
+    // FindSection's search, answering the header's line (LineStore::kEnd for none).
+    std::uint32_t FindHeaderLine(std::wstring_view section);
+    // The first key line named `key` in the block of the header line `header` of order `order`,
+    // or LineStore::kEnd.
+    std::uint32_t FindKeyLine(std::uint32_t header, std::size_t order, std::wstring_view key);
     // Writes the lines to the open m_file; false when a write failed.
     bool WriteLines(int usedOnly);
 
     std::unique_ptr<corvane::ini::LineStore> m_lines;
     std::unique_ptr<corvane::ini::NameIndex> m_names;
     std::size_t m_currentOrder = 0;  // header order of m_currentSection (0 for the first line)
+    std::uint32_t m_generation;      // which content positions belong to; new at every Clear
     int m_lastValueDecoded = 1;
 };

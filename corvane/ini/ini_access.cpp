@@ -16,8 +16,12 @@ std::wstring_view OrEmpty(const wchar_t* text) {
 }  // namespace
 
 CIniDocument::Position CIniDocument::FindSection(std::wstring_view section) {
+    return PositionOf(FindHeaderLine(section));
+}
+
+std::uint32_t CIniDocument::FindHeaderLine(std::wstring_view section) {
     // No header has an empty name, and an empty name must not match the other lines.
-    if (m_lines->Empty() || section.empty()) return kNoPosition;
+    if (m_lines->Empty() || section.empty()) return LineStore::kEnd;
     const auto& headers = m_names->Headers();
     const std::uint32_t hash = corvane::ini::HashName(section);
     auto matches = [&](std::size_t order) {
@@ -43,31 +47,32 @@ CIniDocument::Position CIniDocument::FindSection(std::wstring_view section) {
             if (matches(order)) hit = order;
         }
     }
-    if (hit == count) return kNoPosition;
-    m_currentSection = headers[hit].position;
+    if (hit == count) return LineStore::kEnd;
+    const std::uint32_t header = headers[hit].position;
+    m_currentSection = PositionOf(header);
     m_currentOrder = hit;
-    m_lines->MarkUsed(m_currentSection);
-    return m_currentSection;
+    m_lines->MarkUsed(header);
+    return header;
 }
 
-CIniDocument::Position CIniDocument::FindKeyLine(Position header, std::size_t order,
-                                                 std::wstring_view key) {
+std::uint32_t CIniDocument::FindKeyLine(std::uint32_t header, std::size_t order,
+                                        std::wstring_view key) {
     const std::uint32_t hash = corvane::ini::HashName(key);
-    auto matches = [&](Position p) {
+    auto matches = [&](std::uint32_t p) {
         return m_lines->NameHash(p) == hash && m_lines->Has(p, LineStore::kKey) &&
                !m_lines->Has(p, LineStore::kSection) && m_lines->NameIs(p, key);
     };
     if (const corvane::ini::NameIndex::KeyMap* keys = m_names->KeysOf(order)) {
         auto found = keys->find(hash);
-        if (found == keys->end()) return kNoPosition;  // every key of the block is in the index
+        if (found == keys->end()) return LineStore::kEnd;  // every key of the block is indexed
         if (matches(found->second)) return found->second;
         // Another name with the same hash comes first: the block is walked.
     }
     // Blank and comment lines inside a section do not end it; only the next header does.
     std::size_t walked = 0;
-    Position hit = kNoPosition;
-    for (Position p = m_lines->Next(header);
-         p != kNoPosition && !m_lines->Has(p, LineStore::kSection); p = m_lines->Next(p)) {
+    std::uint32_t hit = LineStore::kEnd;
+    for (std::uint32_t p = m_lines->Next(header);
+         p != LineStore::kEnd && !m_lines->Has(p, LineStore::kSection); p = m_lines->Next(p)) {
         ++walked;
         if (matches(p)) {
             hit = p;
@@ -82,10 +87,10 @@ CIniDocument::Position CIniDocument::FindKeyLine(Position header, std::size_t or
 int CIniDocument::FindKey(std::wstring& value, std::wstring_view section, std::wstring_view key) {
     m_lastValueDecoded = 1;
     if (key.empty()) return 0;  // an empty key would match every blank line
-    Position header = FindSection(section);
-    if (header == kNoPosition) return 0;
-    Position hit = FindKeyLine(header, m_currentOrder, key);
-    if (hit == kNoPosition) return 0;
+    const std::uint32_t header = FindHeaderLine(section);
+    if (header == LineStore::kEnd) return 0;
+    const std::uint32_t hit = FindKeyLine(header, m_currentOrder, key);
+    if (hit == LineStore::kEnd) return 0;
     bool clean = true;
     value = m_lines->Value(hit, clean);
     m_lastValueDecoded = clean ? 1 : 0;
@@ -117,28 +122,30 @@ void CIniDocument::SetString(const wchar_t* sectionText, const wchar_t* keyText,
     SIniEntry added{1, L"", std::wstring(key), std::wstring(OrEmpty(valueText)),
                     std::wstring(OrEmpty(commentText))};
 
-    Position header = FindSection(section);
-    if (header == kNoPosition) {
-        m_lines->Insert(kNoPosition, SIniEntry{1, L"", L"", L"", L""});
-        m_currentSection =
-            m_lines->Insert(kNoPosition, SIniEntry{1, std::wstring(section), L"", L"", L""});
-        m_names->AddHeader(m_currentSection, corvane::ini::HashName(section));
+    const std::uint32_t header = FindHeaderLine(section);
+    if (header == LineStore::kEnd) {
+        m_lines->Insert(LineStore::kEnd, SIniEntry{1, L"", L"", L"", L""});
+        const std::uint32_t addedHeader =
+            m_lines->Insert(LineStore::kEnd, SIniEntry{1, std::wstring(section), L"", L"", L""});
+        m_names->AddHeader(addedHeader, corvane::ini::HashName(section));
+        m_currentSection = PositionOf(addedHeader);
         m_currentOrder = m_names->Headers().size() - 1;
-        m_lines->Insert(kNoPosition, std::move(added));
+        m_lines->Insert(LineStore::kEnd, std::move(added));
         return;
     }
-    Position existing = FindKeyLine(header, m_currentOrder, key);
-    if (existing != kNoPosition) {
+    const std::uint32_t existing = FindKeyLine(header, m_currentOrder, key);
+    if (existing != LineStore::kEnd) {
         m_lines->SetKeyValue(existing, key, added.value);
         return;
     }
     // After the last key of the unbroken run under the header: before the first blank line,
     // comment line or header that follows it.
-    Position previous = header;
-    for (Position p = m_lines->Next(header); p != kNoPosition && m_lines->Has(p, LineStore::kKey) &&
-                                             !m_lines->Has(p, LineStore::kSection);
+    std::uint32_t previous = header;
+    for (std::uint32_t p = m_lines->Next(header); p != LineStore::kEnd &&
+                                                  m_lines->Has(p, LineStore::kKey) &&
+                                                  !m_lines->Has(p, LineStore::kSection);
          p = m_lines->Next(p))
         previous = p;
-    Position inserted = m_lines->Insert(previous, std::move(added));
+    const std::uint32_t inserted = m_lines->Insert(previous, std::move(added));
     m_names->AddKey(m_currentOrder, corvane::ini::HashName(key), inserted);
 }

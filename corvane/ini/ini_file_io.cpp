@@ -1,5 +1,6 @@
 #include <corvane/ini/internal/ini_file_io.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include <platform/kernel/error.h>
@@ -9,14 +10,21 @@ namespace corvane::ini {
 namespace {
 constexpr std::size_t kBlock = 64 * 1024;
 constexpr std::size_t kMaxCall = std::size_t{1} << 30;  // bytes for one ReadFile or WriteFile call
+
+FileBytes TooLarge() {
+    FileBytes bytes;
+    bytes.tooLarge = true;
+    return bytes;
+}
 }  // namespace
 
-FileBytes ReadWholeFile(HANDLE file) {
+FileBytes ReadWholeFile(HANDLE file, std::size_t limit) {
     DWORD high = 0;
     DWORD low = GetFileSize(file, &high);
     std::size_t expected = low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR
                                ? 0
                                : (static_cast<std::size_t>(high) << 32) | low;
+    if (expected > limit) return TooLarge();
     FileBytes bytes;
     std::size_t capacity = expected;
     bytes.data = std::make_unique_for_overwrite<char[]>(capacity);
@@ -27,7 +35,8 @@ FileBytes ReadWholeFile(HANDLE file) {
             char probe[4096];
             DWORD got = 0;
             if (!ReadFile(file, probe, sizeof probe, &got, nullptr) || got == 0) break;
-            std::size_t larger = capacity + capacity / 2 + sizeof probe;
+            if (bytes.size + got > limit) return TooLarge();
+            std::size_t larger = std::min(capacity + capacity / 2 + sizeof probe, limit);
             auto grown = std::make_unique_for_overwrite<char[]>(larger);
             std::memcpy(grown.get(), bytes.data.get(), bytes.size);
             std::memcpy(grown.get() + bytes.size, probe, got);

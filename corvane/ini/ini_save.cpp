@@ -225,7 +225,7 @@ bool CIniDocument::WriteLines(int usedOnly) {
     corvane::ini::FileWriter out(m_file);
     if (m_unicode) out.Write("\xFF\xFE");
     LineWriter writer(out, *m_lines, codec, transcode, m_commentChar);
-    for (Position p = m_lines->First(); p != kNoPosition; p = m_lines->Next(p)) {
+    for (std::uint32_t p = m_lines->First(); p != LineStore::kEnd; p = m_lines->Next(p)) {
         bool named =
             (m_lines->Flags(p) & (LineStore::kSection | LineStore::kKey | LineStore::kValue)) != 0;
         if (usedOnly == 1 && !m_lines->Has(p, LineStore::kUsed) && named) continue;

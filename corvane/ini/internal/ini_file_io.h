@@ -13,12 +13,14 @@ namespace corvane::ini {
 
 // The file's bytes from its current position to its end, in a buffer of just that size (it
 // grows only when the file does while it is read). A read that fails ends the input like the
-// end of the file.
+// end of the file. A file of more than `limit` bytes is not read (or no further once it grows
+// past it): `tooLarge` and no bytes. Throws std::bad_alloc when the buffer cannot be had.
 struct FileBytes {
     std::unique_ptr<char[]> data;
     std::size_t size = 0;
+    bool tooLarge = false;
 };
-FileBytes ReadWholeFile(HANDLE file);
+FileBytes ReadWholeFile(HANDLE file, std::size_t limit);
 
 class FileWriter {
 public:

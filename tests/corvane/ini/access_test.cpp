@@ -95,6 +95,31 @@ TEST_F(IniAccess, ManyKeysAreFoundAsInAShortSection) {
     EXPECT_EQ(lines[7].value, L"five");
 }
 
+// A position that names no line of the document (none, one from before a Load, a number past
+// the last line) answers an empty entry and no next line, and reads nothing outside the document.
+TEST_F(IniAccess, PositionsThatNameNoLineAnswerAnEmptyEntry) {
+    CIniDocument fresh;
+    EXPECT_EQ(fresh.Entry(fresh.End()), SIniEntry{});
+    EXPECT_EQ(fresh.Entry(fresh.CurrentSection()), SIniEntry{});
+    EXPECT_EQ(fresh.NextEntry(fresh.End()), fresh.End());
+
+    Load("[A]\r\na=1\r\nb=2\r\n");
+    const CIniDocument::Position last = PositionOf(m_doc, 2), first = m_doc.FirstEntry();
+    ASSERT_EQ(m_doc.Entry(last).key, L"b");
+    EXPECT_EQ(m_doc.Entry(m_doc.End()), SIniEntry{});
+    // Fewer lines after the reload: the old position lies past the end.
+    Load("[B]\r\n");
+    EXPECT_EQ(m_doc.Entry(last), SIniEntry{});
+    EXPECT_EQ(m_doc.NextEntry(last), m_doc.End());
+    // As many lines again: the old positions still name nothing.
+    Load("[C]\r\nc=3\r\nd=4\r\n");
+    EXPECT_EQ(m_doc.Entry(first), SIniEntry{});
+    EXPECT_EQ(m_doc.Entry(last), SIniEntry{});
+    EXPECT_EQ(m_doc.NextEntry(first), m_doc.End());
+    EXPECT_EQ(m_doc.Entry(m_doc.NextEntry(m_doc.FirstEntry())).key, L"c");
+    EXPECT_EQ(m_doc.Entry(m_doc.CurrentSection()).section, L"C");
+}
+
 TEST_F(IniAccess, KeysUnderALaterHeaderOfTheSameNameAreNotFound) {
     Load("[A]\r\nx=1\r\n[A]\r\nk=2\r\n");
     EXPECT_EQ(m_doc.GetString(L"A", L"k", L"none", nullptr, 0), L"none");

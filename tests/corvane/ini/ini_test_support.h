@@ -3,6 +3,11 @@
 // and a scoped code page.
 #include <tests/platform/kernel/temp_dir.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <exception>
+#include <functional>
 #include <vector>
 
 #include <corvane/ini/CIniDocument.h>
@@ -63,3 +68,34 @@ private:
     const char* m_name;
     std::string m_old;
 };
+
+// Runs `body` in a child process (for limits and identities that must not reach the test
+// itself) and answers what it answered: empty for success, else what went wrong.
+inline std::string InChildProcess(const std::function<std::string()>& body) {
+    int report[2];
+    if (::pipe(report) != 0) return "pipe failed";
+    pid_t child = ::fork();
+    if (child < 0) return "fork failed";
+    if (child == 0) {
+        ::close(report[0]);
+        std::string failure;
+        try {
+            failure = body();
+        } catch (const std::exception& e) {
+            failure = std::string("an exception escaped: ") + e.what();
+        }
+        bool sent = ::write(report[1], failure.data(), failure.size()) ==
+                    static_cast<ssize_t>(failure.size());
+        ::_exit(sent ? 0 : 1);
+    }
+    ::close(report[1]);
+    std::string failure;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;) failure.append(buffer, n);
+    ::close(report[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (WIFSIGNALED(status)) return "the child died of signal " + std::to_string(WTERMSIG(status));
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "the child failed";
+    return failure;
+}

@@ -1,10 +1,23 @@
 #include <corvane/ini/CIniDocument.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+
 #include <clocale>
+#include <fstream>
 
 #include <gtest/gtest.h>
+#include <platform/kernel/error.h>
 
 #include "ini_test_support.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define CORVANE_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CORVANE_TEST_ASAN 1
+#endif
+#endif
 
 namespace {
 
@@ -166,6 +179,66 @@ TEST_F(IniLoad, MissingFileOrNullPath) {
     EXPECT_EQ(doc.EntryCount(), 0u);
     EXPECT_EQ(doc.FilePath(), dir.Wide("f.ini"));
     EXPECT_EQ(doc.MirrorPath(), L"");
+}
+
+// The address space the process holds now, from /proc.
+std::size_t AddressSpaceNow() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmSize:", 0) == 0) return std::stoul(line.substr(7)) * 1024;
+    }
+    return 0;
+}
+
+// A file the document cannot hold answers 0 and leaves it as it was (content, paths, encoding):
+// one over 2 GiB before anything is read, one whose lines need more memory than there is. Each
+// load runs in a child process under an address-space limit. AddressSanitizer reserves far more
+// address space than such a limit allows, so that build leaves this test to the default one.
+TEST_F(IniLoad, AFileItCannotHoldLeavesTheDocumentAsItWas) {
+#ifdef CORVANE_TEST_ASAN
+    GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
+#endif
+    TempDir dir;
+    WriteBytes(dir / "small.ini", "\xFF\xFE" + Utf16LE(u"[S]\r\nk=v\r\n"));
+    {
+        int fd = ::open((dir / "huge.ini").c_str(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, off_t{5} << 30), 0);  // 5 GB, sparse: nothing on the disk
+        ::close(fd);
+    }
+    // 64 Mi line ends: 64 MB of file whose lines take 1 GiB to keep.
+    WriteBytes(dir / "lines.ini", std::string(std::size_t{64} << 20, '\n'));
+
+    struct Case {
+        const char* file;
+        std::size_t spare;  // address space allowed beyond what the child holds
+        DWORD error;
+    } cases[] = {
+        {"huge.ini", std::size_t{3} << 30, ERROR_FILE_TOO_LARGE},
+        {"lines.ini", std::size_t{384} << 20, ERROR_NOT_ENOUGH_MEMORY},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string failure = InChildProcess([&]() -> std::string {
+            CIniDocument doc;
+            const std::wstring small = dir.Wide("small.ini");
+            if (doc.Load(small.c_str(), nullptr) != 1) return "the small file did not load";
+            doc.SetString(L"S", L"n", L"1", nullptr);
+            const std::string before = Describe(EntriesOf(doc));
+            struct rlimit limit = {AddressSpaceNow() + c.spare, RLIM_INFINITY};
+            if (::setrlimit(RLIMIT_AS, &limit) != 0) return "setrlimit failed";
+            int result = doc.Load(dir.Wide(c.file).c_str(), L"/mirror.ini");
+            DWORD error = GetLastError();
+            if (result != 0) return "Load answered " + std::to_string(result);
+            if (error != c.error) return "last error " + std::to_string(error);
+            if (Describe(EntriesOf(doc)) != before || doc.FilePath() != small ||
+                doc.MirrorPath() != L"" || doc.IsUnicode() != 1)
+                return "the document changed:\n" + Describe(EntriesOf(doc));
+            if (doc.GetString(L"S", L"k", L"", nullptr, 0) != L"v") return "k lost";
+            return "";
+        });
+        EXPECT_EQ(failure, "");
+    }
 }
 
 TEST_F(IniLoad, ReloadReplacesContentAndEncoding) {
