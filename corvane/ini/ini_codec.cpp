@@ -21,8 +21,9 @@ bool DecodesAsciiAsItself(platform::CodePageConverter& converter) {
     return true;
 }
 
-bool DecodeUtf16(std::string_view bytes, std::wstring& out) {
-    bool clean = true;
+// UTF-16 text is kept unit for unit: a surrogate without its other half stays that unit (a
+// wide character of its value), so that lookups see it and a save writes it back.
+void DecodeUtf16(std::string_view bytes, std::wstring& out) {
     std::size_t units = bytes.size() / 2;
     auto unit = [&](std::size_t i) -> char32_t {
         return static_cast<unsigned char>(bytes[2 * i]) |
@@ -43,14 +44,28 @@ bool DecodeUtf16(std::string_view bytes, std::wstring& out) {
                 continue;
             }
         }
-        if (u >= 0xD800 && u <= 0xDFFF) {
-            out.push_back(platform::kReplacementChar);
-            clean = false;
-            continue;
-        }
         out.push_back(static_cast<wchar_t>(u));
     }
-    return clean;
+}
+
+// The inverse: pairs for characters above U+FFFF, every other value as its one unit (a lone
+// surrogate included). A value beyond Unicode, which no file gives, becomes U+FFFD.
+void EncodeUtf16(std::wstring_view text, std::string& out) {
+    out.reserve(out.size() + text.size() * 2);
+    auto unit = [&out](char32_t u) {
+        out.push_back(static_cast<char>(u & 0xFF));
+        out.push_back(static_cast<char>(u >> 8));
+    };
+    for (wchar_t w : text) {
+        auto c = static_cast<char32_t>(w);
+        if (c > 0x10FFFF) c = platform::kReplacementChar;
+        if (c < 0x10000) {
+            unit(c);
+        } else {
+            unit(0xD800 + ((c - 0x10000) >> 10));
+            unit(0xDC00 + ((c - 0x10000) & 0x3FF));
+        }
+    }
 }
 
 }  // namespace
@@ -67,7 +82,10 @@ TextCodec::TextCodec(TextCodec&&) noexcept = default;
 TextCodec& TextCodec::operator=(TextCodec&&) noexcept = default;
 
 bool TextCodec::Decode(std::string_view bytes, std::wstring& out) {
-    if (m_unicode) return DecodeUtf16(bytes, out);
+    if (m_unicode) {
+        DecodeUtf16(bytes, out);
+        return true;
+    }
     if (std::memchr(bytes.data(), 0, bytes.size()) != nullptr) {
         m_scratch.clear();
         for (char b : bytes) {
@@ -80,7 +98,7 @@ bool TextCodec::Decode(std::string_view bytes, std::wstring& out) {
 
 void TextCodec::Encode(std::wstring_view text, std::string& out) {
     if (m_unicode)
-        platform::AppendUtf16LE(text, out);
+        EncodeUtf16(text, out);
     else
         m_converter->Encode(text, out);
 }

@@ -30,9 +30,11 @@ public:
     bool AsciiIsItself() const { return m_asciiIsItself; }
 
     // Appends the text of `bytes` (whole units; an odd last byte of UTF-16 is ignored) to `out`,
-    // zero units dropped. False when some unit did not decode: it reads as U+FFFD.
+    // zero units dropped. UTF-16 is kept unit for unit, a lone surrogate as its own value, and
+    // always decodes. ANSI answers false when some byte did not decode: it reads as U+FFFD.
     bool Decode(std::string_view bytes, std::wstring& out);
-    // Appends `text` in this encoding; characters an ANSI code page lacks become "?".
+    // Appends `text` in this encoding (a lone surrogate as its unit in UTF-16); characters an
+    // ANSI code page lacks become "?".
     void Encode(std::wstring_view text, std::string& out);
     // The unit at `index` (counted in units) of raw text.
     std::uint32_t UnitAt(std::string_view bytes, std::size_t index) const {

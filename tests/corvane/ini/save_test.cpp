@@ -215,6 +215,26 @@ TEST_F(IniSave, Utf16DocumentsAreWrittenInUtf16) {
     EXPECT_EQ(Saved(), "\xFF\xFE[\0S\0]\0\r\0\n\0\x0D\x54=\0\x3D\xD8\x00\xDE\r\0\n\0"s);
 }
 
+// UTF-16 text is kept unit for unit: a surrogate without its other half reads as that unit, a
+// lookup finds it, and a changed or added line writes it back as it was.
+TEST_F(IniSave, LoneSurrogatesAreKeptUnitForUnit) {
+    auto utf16 = [](std::u16string_view units) {
+        std::string out;
+        for (char16_t u : units) out += {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
+        return out;
+    };
+    Load("\xFF\xFE" + utf16(u"[S]\r\nk\xD800=v\xDC00 ;c\xDBFF\r\nz=\xDFFF\r\n"));
+    EXPECT_EQ(EntriesOf(m_doc)[1], (SIniEntry{0, L"", L"k\xD800", L"v\xDC00", L"c\xDBFF"}));
+    EXPECT_EQ(m_doc.GetString(L"S", L"k\xD800", L"", nullptr, 0), L"v\xDC00");
+    EXPECT_EQ(m_doc.LastValueDecoded(), 1);
+    EXPECT_EQ(m_doc.GetString(L"S", L"z", L"", nullptr, 0), L"\xDFFF");
+    m_doc.SetString(L"S", L"K\xD800", L"w\xDBFF", nullptr);
+    m_doc.SetString(L"S", L"n\xDC00", L"x", nullptr);
+    ASSERT_EQ(m_doc.Save(0, nullptr), 1);
+    EXPECT_EQ(Saved(), "\xFF\xFE" + utf16(u"[S]\r\nK\xD800=w\xDBFF\t\t\t\t\t\t  ;c\xDBFF\r\n"
+                                          u"z=\xDFFF\r\nn\xDC00=x\r\n"));
+}
+
 TEST_F(IniSave, LongTextIsWrittenWhole) {
     Load("");
     std::string value(10000, 'x');
