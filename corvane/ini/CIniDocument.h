@@ -88,7 +88,10 @@ public:
     // completely written new one. A save to its own file then copies it to the mirror path,
     // unless the file and the mirror both existed with different sizes (answer 0, mirror
     // untouched). 1 when written or nothing needed writing; 0 when nothing could be written (no
-    // lines, no path, the file cannot be created, a write fails).
+    // lines, no path, the file cannot be created, a write fails) or when the paths were set to a
+    // file of the other encoding and a line to be written holds text that did not decode (last
+    // error ERROR_NO_UNICODE_TRANSLATION): a save never writes a replacement character of its
+    // own making, and the old file stays whole.
     int Save(int usedOnly, const wchar_t* path);
 
     // The lines in order, each decoded afresh (for looking at a document: a tool, a test).
@@ -130,7 +133,8 @@ private:
     // The first key line named `key` in the block of the header line `header` of order `order`,
     // or LineStore::kEnd.
     std::uint32_t FindKeyLine(std::uint32_t header, std::size_t order, std::wstring_view key);
-    // Writes the lines to the open m_file; false when a write failed.
+    // Writes the lines to the open m_file; false (last error set) when a write failed or a line
+    // would have needed replacement characters for text that did not decode.
     bool WriteLines(int usedOnly);
 
     std::unique_ptr<corvane::ini::LineStore> m_lines;

@@ -6,9 +6,11 @@
 #include <corvane/ini/ini_paths.h>
 #include <corvane/ini/internal/ini_codec.h>
 #include <corvane/ini/internal/ini_file_io.h>
+#include <corvane/ini/internal/ini_grammar.h>
 #include <corvane/ini/internal/ini_lines.h>
 #include <corvane/ini/internal/ini_path_fold.h>
 #include <platform/base/utf16.h>
+#include <platform/kernel/error.h>
 #include <platform/kernel/file.h>
 #include <platform/kernel/replace_file.h>
 
@@ -84,7 +86,13 @@ public:
             AppendRun(m_lines.FileLineEnd(p));
         } else if (m_lines.IsFileLine(p)) {
             // Read in the other encoding (the paths were set to a file of the other kind).
-            m_codec.Encode(DecodedText(p), m_bytes);
+            bool clean = true;
+            std::wstring_view text = DecodedText(p, clean);
+            if (!clean) {
+                m_undecodable = true;
+                return;
+            }
+            m_codec.Encode(text, m_bytes);
             m_codec.Encode(LineEndText(Separate(m_lines.EndOf(p), m_bytes.empty())), m_bytes);
             EmitBytes();
         } else if (const LineStore::Edit* edit = m_lines.EditOf(p)) {
@@ -99,6 +107,9 @@ public:
         FlushRun();
         return m_out.Flush();
     }
+    // Whether some line could only have been written with replacement characters for text that
+    // did not decode (converting to the other encoding); it was left out.
+    bool Undecodable() const { return m_undecodable; }
 
 private:
     // Unchanged lines that follow each other in the file go out as one piece of it.
@@ -124,9 +135,10 @@ private:
         m_bytes.clear();
     }
 
-    std::wstring_view DecodedText(LineStore::Position p) {
+    // The file line's text in the file's own encoding; `clean` false when some did not decode.
+    std::wstring_view DecodedText(LineStore::Position p, bool& clean) {
         m_decoded.clear();
-        m_lines.Codec()->Decode(m_lines.FileText(p), m_decoded);
+        clean = m_lines.Codec()->Decode(m_lines.FileText(p), m_decoded);
         return m_decoded;
     }
 
@@ -152,34 +164,61 @@ private:
         return std::string_view::npos;
     }
 
-    // key=value in the fixed layout with the comment the line had. The comment, and a key that
-    // did not decode, keep the file's bytes: a changed line never writes back text that could
-    // not be read.
+    // key=value in the fixed layout with the comment the line had (a ";" with nothing after it
+    // included). A changed line never writes back text that could not be read: the comment, and
+    // a key that did not decode, keep the file's bytes; where they cannot (converting to the
+    // other encoding), such a line is not written at all.
     void WriteEdited(LineStore::Position p, const LineStore::Edit& edit) {
+        if (CanSplice()) {
+            WriteEditedSpliced(p, edit);
+        } else if (!WriteEditedDecoded(p, edit)) {
+            m_undecodable = true;
+            return;
+        }
+        m_codec.Encode(LineEndText(Separate(m_lines.EndOf(p), false)), m_bytes);
+        EmitBytes();
+    }
+
+    // The key that did not decode and the comment, as the file's bytes around the new text.
+    void WriteEditedSpliced(LineStore::Position p, const LineStore::Edit& edit) {
         SIniEntry old = m_lines.Entry(p);
         std::string_view raw = m_lines.FileText(p);
         raw.remove_suffix(raw.size() % m_codec.UnitSize());  // whole units only
-        const bool splice = CanSplice();
         m_text.clear();
-        if (edit.fileKey && splice) {
+        if (edit.fileKey) {
             std::string_view key = raw.substr(0, FindUnit(raw, '='));
             std::size_t size = m_codec.UnitSize(), begin = 0, end = key.size() / size;
             while (begin < end && IsAsciiSpace(m_codec.UnitAt(key, begin))) ++begin;
             while (end > begin && IsAsciiSpace(m_codec.UnitAt(key, end - 1))) --end;
             m_bytes.append(key.substr(begin * size, (end - begin) * size));
         } else {
-            m_text.append(edit.fileKey ? old.key : edit.key);
+            m_text.append(edit.key);
         }
         m_text.append(L"=").append(edit.value);
         std::size_t comment = FindUnit(raw, m_commentChar);
-        if (comment != std::string_view::npos) {
+        if (comment != std::string_view::npos && !old.comment.empty())
+            AppendCommentAlignment({}, old.key, edit.value, m_text);
+        m_codec.Encode(m_text, m_bytes);
+        if (comment != std::string_view::npos) m_bytes.append(raw.substr(comment));
+    }
+
+    // The whole line from its decoded fields, in the encoding written; false (nothing written)
+    // when a field it would write did not decode.
+    bool WriteEditedDecoded(LineStore::Position p, const LineStore::Edit& edit) {
+        bool clean = true;
+        const bool hasComment = corvane::ini::SplitLine(DecodedText(p, clean), m_commentChar)
+                                    .hasCommentChar;
+        SIniEntry old = m_lines.Entry(p);
+        if (!clean && (edit.fileKey || old.comment.find(platform::kReplacementChar) !=
+                                           std::wstring::npos))
+            return false;
+        m_text.assign(edit.fileKey ? old.key : edit.key).append(L"=").append(edit.value);
+        if (hasComment) {
             if (!old.comment.empty()) AppendCommentAlignment({}, old.key, edit.value, m_text);
-            if (!splice) m_text.append(1, m_commentChar).append(old.comment);
+            m_text.append(1, m_commentChar).append(old.comment);
         }
         m_codec.Encode(m_text, m_bytes);
-        if (comment != std::string_view::npos && splice) m_bytes.append(raw.substr(comment));
-        m_codec.Encode(LineEndText(Separate(m_lines.EndOf(p), false)), m_bytes);
-        EmitBytes();
+        return true;
     }
 
     void WriteAdded(const SIniEntry& entry) {
@@ -206,6 +245,7 @@ private:
     std::string_view m_run;
     bool m_endMissing = false;  // the last line written had no line end
     bool m_afterCr = false;     // the last line written ended in CR alone
+    bool m_undecodable = false;
     std::wstring m_text;
     std::wstring m_decoded;
     std::string m_bytes;
@@ -231,7 +271,12 @@ bool CIniDocument::WriteLines(int usedOnly) {
         if (usedOnly == 1 && !m_lines->Has(p, LineStore::kUsed) && named) continue;
         writer.Write(p);
     }
-    return writer.Finish();
+    const bool written = writer.Finish();
+    if (writer.Undecodable()) {
+        SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+        return false;
+    }
+    return written;
 }
 
 int CIniDocument::Save(int usedOnly, const wchar_t* path) {
@@ -267,7 +312,9 @@ int CIniDocument::Save(int usedOnly, const wchar_t* path) {
     HANDLE file = m_file;
     m_file = nullptr;
     if (!written) {
-        CloseHandle(file);
+        DWORD error = GetLastError();
+        CloseHandle(file);  // discards the new file
+        SetLastError(error);
         return 0;
     }
     if (!platform::CommitReplacementFile(file)) return 0;

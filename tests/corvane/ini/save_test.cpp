@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <platform/kernel/error.h>
 
 #include "ini_test_support.h"
 
@@ -168,6 +169,45 @@ TEST_F(IniSave, PathsSetToAFileOfTheOtherEncodingConvertEveryLine) {
     std::string expected = "\xFF\xFE"s;
     for (char c : "[S]\r\nk = v ;c\r\nn=1\r\n"s) expected += std::string{c, '\0'};
     EXPECT_EQ(ReadBytes(m_dir / "u.ini"), expected);
+    // A changed line keeps its comment.
+    m_doc.SetString(L"S", L"k", L"2", nullptr);
+    ASSERT_EQ(m_doc.Save(0, nullptr), 1);
+    expected = "\xFF\xFE"s;
+    for (char c : "[S]\r\nk=2\t\t\t\t\t\t  ;c\r\nn=1\r\n"s) expected += std::string{c, '\0'};
+    EXPECT_EQ(ReadBytes(m_dir / "u.ini"), expected);
+}
+
+// Converting lines whose bytes did not decode would write replacement characters the save made
+// itself: it answers 0 and the old file stays whole, unless the text that did not decode is a
+// value being replaced.
+TEST_F(IniSave, PathsSetToTheOtherEncodingRefuseTextThatDidNotDecode) {
+    ScopedThreadLocale chinese(2052);  // 0x81 alone is half a GBK character
+    struct Case {
+        const char* name;
+        std::string file;
+        const wchar_t* key;
+        int result;
+        std::string saved;  // the UTF-16 file's text after the save
+    } cases[] = {
+        {"an unchanged line", "[S]\r\nbad=\x81\r\nk=v\r\n", L"k", 0, "old"},
+        {"the comment of a changed line", "[S]\r\nk=v ;\x81\r\n", L"k", 0, "old"},
+        {"a value replaced", "[S]\r\nk=\x81\r\n", L"k", 1, "[S]\r\nk=1\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load(c.file);
+        WriteBytes(m_dir / "u.ini", "\xFF\xFEo\0l\0d\0"s);
+        ASSERT_EQ(m_doc.SetFilePaths(m_dir.Wide("u.ini").c_str(), nullptr), 1);
+        m_doc.SetString(L"S", c.key, L"1", nullptr);
+        EXPECT_EQ(m_doc.Save(0, nullptr), c.result);
+        if (c.result == 0) {
+            EXPECT_EQ(GetLastError(), ERROR_NO_UNICODE_TRANSLATION);
+        }
+        std::string expected = "\xFF\xFE"s;
+        for (char b : c.saved) expected += std::string{b, '\0'};
+        EXPECT_EQ(ReadBytes(m_dir / "u.ini"), expected);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.path()), {}), 2);
+    }
 }
 
 TEST_F(IniSave, AnUnchangedDocumentIsNotWritten) {
