@@ -3,9 +3,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -176,6 +178,65 @@ int OpenTemporary(const std::string& finalPath, std::string& tempPath) {
     return -1;
 }
 
+// Writes the bytes of `source` over the file at `path`, in place: the room first, so that a full
+// disk fails before any byte of the file changes, then the bytes, the new length and a flush.
+// errno or 0.
+int WriteInPlace(int source, const std::string& path) {
+    int target = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (target < 0) return errno;
+    int err = 0;
+    struct stat from, old;
+    if (::fstat(source, &from) != 0 || ::fstat(target, &old) != 0) err = errno;
+    const off_t size = err == 0 ? from.st_size : 0;
+    if (err == 0 && size > old.st_size &&
+        ::fallocate(target, 0, old.st_size, size - old.st_size) != 0 && errno != EOPNOTSUPP) {
+        err = errno;
+        // Whatever part of the room the failed call did reserve goes again.
+        [[maybe_unused]] int cut = ::ftruncate(target, old.st_size);
+    }
+    char buffer[64 * 1024];
+    for (off_t done = 0; err == 0 && done < size;) {
+        ssize_t got = ::pread(source, buffer,
+                              static_cast<std::size_t>(std::min<off_t>(sizeof buffer, size - done)),
+                              done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            err = got < 0 ? errno : EIO;
+            break;
+        }
+        for (ssize_t put = 0; err == 0 && put < got;) {
+            ssize_t n = ::pwrite(target, buffer + put, static_cast<std::size_t>(got - put),
+                                 done + put);
+            if (n < 0 && errno != EINTR) err = errno;
+            if (n > 0) put += n;
+        }
+        done += got;
+    }
+    if (err == 0 && ::ftruncate(target, size) != 0) err = errno;
+    if (err == 0 && ::fsync(target) != 0) err = errno;
+    if (::close(target) != 0 && err == 0 && errno != EINTR) err = errno;
+    return err;
+}
+
+// The rename of a temporary file over the target; errno or 0.
+int CommitByRename(detail::FileObject& file) {
+    int err = 0;
+    if (::fsync(file.fd) != 0) err = errno;
+    std::string named = file.tempPath;
+    // The name exists only from here to the rename; a process killed in between leaves it to
+    // the sweep of the next save.
+    if (err == 0 && named.empty()) err = LinkUnnamed(file.fd, file.finalPath, named);
+    if (::close(file.fd) != 0 && err == 0 && errno != EINTR) err = errno;
+    file.fd = -1;
+    if (err == 0 && ::rename(named.c_str(), file.finalPath.c_str()) != 0) err = errno;
+    if (err != 0) {
+        if (!named.empty()) ::unlink(named.c_str());
+    } else {
+        SyncDirectory(DirectoryOf(file.finalPath));
+    }
+    return err;
+}
+
 }  // namespace
 
 namespace detail {
@@ -206,17 +267,29 @@ HANDLE CreateReplacementFileW(LPCWSTR path) {
         SetLastErrorFromErrno(errno);
         return INVALID_HANDLE_VALUE;
     }
-    SweepStaleTemporaries(finalPath);
+    // A rename would part a file with several names from its other names: it is written in place.
+    bool inPlace = existed && S_ISREG(old.st_mode) && old.st_nlink > 1;
     std::string tempPath;
-    int fd = OpenTemporary(finalPath, tempPath);
+    int fd = -1;
+    if (!inPlace) {
+        SweepStaleTemporaries(finalPath);
+        fd = OpenTemporary(finalPath, tempPath);
+        // No temporary file beside a file the caller may write (a folder it may not write):
+        // that file is written in place too, as the original would write it.
+        inPlace = fd < 0 && existed && S_ISREG(old.st_mode);
+    }
+    if (inPlace) {
+        tempPath.clear();
+        fd = ::memfd_create("replacement", MFD_CLOEXEC);
+    }
     if (fd < 0) {
         if (errno == EEXIST)
             SetLastError(ERROR_FILE_EXISTS);
         else
-            detail::SetOpenError(errno, tempPath);
+            detail::SetOpenError(errno, inPlace ? finalPath : tempPath);
         return INVALID_HANDLE_VALUE;
     }
-    if (existed) {
+    if (existed && !inPlace) {
         // Keep the old file's owner where we may (giving a file away needs privilege: when it
         // fails, the file stays ours) and its mode.
         [[maybe_unused]] int ownerKept = ::fchown(fd, old.st_uid, old.st_gid);
@@ -225,6 +298,7 @@ HANDLE CreateReplacementFileW(LPCWSTR path) {
     auto* file = new detail::FileObject;
     file->fd = fd;
     file->replacement = true;
+    file->inPlace = inPlace;
     file->tempPath = tempPath;  // empty for an unnamed file: nothing to remove on a discard
     file->finalPath = finalPath;
     SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
@@ -239,18 +313,12 @@ BOOL CommitReplacementFile(HANDLE handle) {
         return FALSE;
     }
     int err = 0;
-    if (::fsync(file->fd) != 0) err = errno;
-    std::string named = file->tempPath;
-    // The name exists only from here to the rename; a process killed in between leaves it to
-    // the sweep of the next save.
-    if (err == 0 && named.empty()) err = LinkUnnamed(file->fd, file->finalPath, named);
-    if (::close(file->fd) != 0 && err == 0 && errno != EINTR) err = errno;
-    file->fd = -1;
-    if (err == 0 && ::rename(named.c_str(), file->finalPath.c_str()) != 0) err = errno;
-    if (err != 0) {
-        if (!named.empty()) ::unlink(named.c_str());
+    if (file->inPlace) {
+        err = WriteInPlace(file->fd, file->finalPath);
+        ::close(file->fd);
+        file->fd = -1;
     } else {
-        SyncDirectory(DirectoryOf(file->finalPath));
+        err = CommitByRename(*file);
     }
     file->magic = 0;
     delete file;

@@ -14,7 +14,9 @@ struct FileObject {
     unsigned magic = kFileObjectMagic;
     int fd = -1;
     // Set for a replacement file: the temporary file written, and the file it replaces on commit.
+    // With `inPlace`, `fd` is an in-memory file whose bytes the commit writes over the target.
     bool replacement = false;
+    bool inPlace = false;
     std::string tempPath;
     std::string finalPath;
 };

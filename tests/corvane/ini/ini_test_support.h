@@ -3,6 +3,8 @@
 // and a scoped code page.
 #include <tests/platform/kernel/temp_dir.h>
 
+#include <grp.h>
+#include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -98,4 +100,27 @@ inline std::string InChildProcess(const std::function<std::string()>& body) {
     if (WIFSIGNALED(status)) return "the child died of signal " + std::to_string(WTERMSIG(status));
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "the child failed";
     return failure;
+}
+
+// For tests of what a user without privileges may do, when they run as root (as CI does): the
+// tree at `path` is given to "nobody", and a child process becomes that user. As any other user
+// nothing changes hands and the child stays who it is.
+inline uid_t UnprivilegedUid() {
+    const passwd* user = ::getpwnam("nobody");
+    return user ? user->pw_uid : 65534;
+}
+inline void GiveToUnprivilegedUser(const std::filesystem::path& path) {
+    if (::geteuid() != 0) return;
+    const uid_t uid = UnprivilegedUid();
+    ::lchown(path.c_str(), uid, uid);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(path))
+        ::lchown(entry.path().c_str(), uid, uid);
+}
+// In the child: empty when it now runs without privileges, else what failed.
+inline std::string BecomeUnprivilegedUser() {
+    if (::geteuid() != 0) return "";
+    const uid_t uid = UnprivilegedUid();
+    if (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0)
+        return "could not become an unprivileged user";
+    return "";
 }

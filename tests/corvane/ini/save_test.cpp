@@ -299,16 +299,70 @@ TEST_F(IniSave, AFileThatCannotBeCreatedGivesZero) {
     EXPECT_EQ(ReadBytes(m_dir / "plain"), "x");
 }
 
-TEST_F(IniSave, AReadOnlyDirectoryKeepsTheOldFile) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only directories; "
-                        "AWriteThatFailsKeepsTheOldFileAndLeavesNothingBehind covers root";
-    Load("[S]\r\nk=old\r\n");
-    m_doc.SetString(L"S", L"k", L"new", nullptr);
-    ::chmod(m_dir.path().c_str(), 0555);
-    EXPECT_EQ(m_doc.Save(0, nullptr), 0);
-    ::chmod(m_dir.path().c_str(), 0755);
-    EXPECT_EQ(Saved(), "[S]\r\nk=old\r\n");
+// A folder the user may not write, as an unprivileged user: a writable file in it is written in
+// place, also through a symbolic link from elsewhere; a file that is not writable, or one that
+// would have to be made, is not, and the folder gets nothing new.
+TEST_F(IniSave, AReadOnlyFolderTakesSavesOfItsWritableFilesInPlace) {
+    std::filesystem::create_directory(m_dir / "ro");
+    for (const char* name : {"ro/w.ini", "ro/l.ini", "ro/r.ini"})
+        WriteBytes(m_dir / name, "[S]\r\nk=old\r\n");
+    ::chmod((m_dir / "ro/r.ini").c_str(), 0444);
+    std::filesystem::create_symlink("ro/l.ini", m_dir / "link.ini");
+    GiveToUnprivilegedUser(m_dir.path());
+    ::chmod((m_dir / "ro").c_str(), 0555);
+
+    struct Case {
+        const char* name;
+        const char* path;
+        int result;
+        const char* file;  // the file the path leads to, and its bytes after the save
+        std::string after;
+    } cases[] = {
+        {"a writable file", "ro/w.ini", 1, "ro/w.ini", "[S]\r\nk=1\r\n"},
+        {"through a link", "link.ini", 1, "ro/l.ini", "[S]\r\nk=2\r\n"},
+        {"a read-only file", "ro/r.ini", 0, "ro/r.ini", "[S]\r\nk=old\r\n"},
+        {"a new file", "ro/new.ini", 0, "ro/new.ini", ""},
+    };
+    std::string failure = InChildProcess([&]() -> std::string {
+        if (std::string dropped = BecomeUnprivilegedUser(); !dropped.empty()) return dropped;
+        std::string failures;
+        int round = 0;
+        for (const Case& c : cases) {
+            CIniDocument doc;
+            doc.Load(m_dir.Wide(c.path).c_str(), nullptr);
+            doc.SetString(L"S", L"k", std::to_wstring(++round).c_str(), nullptr);
+            int result = doc.Save(0, nullptr);
+            if (result != c.result) failures += std::string(c.name) + ": Save answered " +
+                                                std::to_string(result) + "\n";
+        }
+        return failures;
+    });
+    ::chmod((m_dir / "ro").c_str(), 0755);
+    EXPECT_EQ(failure, "");
+    for (const Case& c : cases) EXPECT_EQ(ReadBytes(m_dir / c.file), c.after) << c.name;
+    EXPECT_TRUE(std::filesystem::is_symlink(m_dir / "link.ini"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir / "ro"), {}), 3);
+}
+
+// Hard links are one file under several names: a save through one name reaches every name, for
+// the document and for its mirror, whether the file grows or shrinks.
+TEST_F(IniSave, ASaveReachesEveryNameOfAHardLinkedFile) {
+    WriteBytes(m_dir / "b.ini", "junk");
+    WriteBytes(m_dir / "m.ini", "[S]\r\nk=a long old value\r\n");  // the mirror, same size
+    std::filesystem::create_hard_link(m_dir / "m.ini", m_dir / "m2.ini");
+    Load("[S]\r\nk=a long old value\r\n", m_dir.Wide("m.ini").c_str());
+    std::filesystem::remove(m_dir / "b.ini");
+    std::filesystem::create_hard_link(m_dir / "f.ini", m_dir / "b.ini");
+    for (const wchar_t* value : {L"v", L"a value longer than the old one"}) {
+        m_doc.SetString(L"S", L"k", value, nullptr);
+        ASSERT_EQ(m_doc.Save(0, nullptr), 1);
+        std::string expected = "[S]\r\nk=" + Utf8(value) + "\r\n";
+        EXPECT_EQ(ReadBytes(m_dir / "b.ini"), expected);
+        EXPECT_EQ(ReadBytes(m_dir / "m2.ini"), expected);
+        EXPECT_TRUE(std::filesystem::equivalent(m_dir / "f.ini", m_dir / "b.ini"));
+        EXPECT_TRUE(std::filesystem::equivalent(m_dir / "m.ini", m_dir / "m2.ini"));
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.path()), {}), 4);
 }
 
 TEST_F(IniSave, AWriteThatFailsKeepsTheOldFileAndLeavesNothingBehind) {

@@ -2,6 +2,8 @@
 #include <platform/kernel/file.h>
 #include <platform/kernel/replace_file.h>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -145,6 +147,43 @@ TEST(ReplacementFile, ReplacesTheTargetOfASymbolicLink) {
     ASSERT_TRUE(platform::CommitReplacementFile(h));
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.ini"));
     EXPECT_EQ(ReadBytes(dir / "real/f.ini"), "new");
+}
+
+// A file with several names is written in place, so that every name sees the new bytes; until
+// the commit writes them nothing changes, and a commit that cannot have the room for them
+// (here past a file size limit) fails before any byte changes.
+TEST(ReplacementFile, WritesAFileWithSeveralNamesInPlace) {
+    TempDir dir;
+    WriteBytes(dir / "f", "old");
+    std::filesystem::create_hard_link(dir / "f", dir / "g");
+    HANDLE h = platform::CreateReplacementFileW(dir.Wide("f").c_str());
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    WriteFile(h, "new!", 4, nullptr, nullptr);
+    EXPECT_EQ(ReadBytes(dir / "g"), "old");
+    ASSERT_TRUE(platform::CommitReplacementFile(h));
+    EXPECT_EQ(ReadBytes(dir / "g"), "new!");
+    EXPECT_TRUE(std::filesystem::equivalent(dir / "f", dir / "g"));
+
+    h = platform::CreateReplacementFileW(dir.Wide("g").c_str());
+    WriteFile(h, "abandoned", 9, nullptr, nullptr);
+    CloseHandle(h);
+    EXPECT_EQ(ReadBytes(dir / "f"), "new!");
+
+    h = platform::CreateReplacementFileW(dir.Wide("f").c_str());
+    const std::string large(8192, 'x');
+    WriteFile(h, large.data(), static_cast<DWORD>(large.size()), nullptr, nullptr);
+    struct rlimit saved;
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    struct rlimit small = saved;
+    small.rlim_cur = 4096;
+    auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    BOOL committed = platform::CommitReplacementFile(h);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(committed);
+    EXPECT_EQ(ReadBytes(dir / "g"), "new!");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
 }
 
 TEST(ReplacementFile, FailsWhereNoFileCanBeMade) {
