@@ -11,7 +11,8 @@
 
 namespace corvane::ini {
 
-// 1 when a file or directory of that name exists, else 0.
+// 1 when a file or directory of that name exists (a symbolic link counts, also one that leads
+// nowhere, since the find call lists it), else 0.
 CORVANE_API int PathExists(const wchar_t* path);
 
 // The absolute form of `path` ("." and ".." folded, links not followed), or empty.

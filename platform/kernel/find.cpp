@@ -46,8 +46,9 @@ FILETIME ToFileTime(const struct timespec& ts) {
 bool Describe(const std::string& fullPath, const std::string& name, WIN32_FIND_DATAW& data) {
     std::wstring wide = platform::PathFromBytes(name);
     if (wide.size() >= MAX_PATH) return false;
+    // A symbolic link that leads nowhere is listed as itself, as the original lists a link.
     struct stat st;
-    if (::stat(fullPath.c_str(), &st) != 0) return false;
+    if (::stat(fullPath.c_str(), &st) != 0 && ::lstat(fullPath.c_str(), &st) != 0) return false;
     std::memset(&data, 0, sizeof data);
     data.dwFileAttributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : 0;
     if (!(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)))

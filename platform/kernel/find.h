@@ -13,7 +13,8 @@
 //
 // A pattern without wildcards finds that one name (also a folder), by the case rule; a last
 // component "." or ".." finds the folder it names, by that folder's own name ("dir/." gives
-// "dir"). A pattern that ends in a separator, or names the root, finds nothing.
+// "dir"). A pattern that ends in a separator, or names the root, finds nothing. A symbolic
+// link is described by what it leads to; one that leads nowhere is still listed, as itself.
 #include <platform/base/export.h>
 #include <platform/base/types.h>
 #include <platform/kernel/file.h>

@@ -73,6 +73,14 @@ TEST_F(IniPaths, CreateDirectoryPathMakesEveryMissingLevel) {
     EXPECT_EQ(PathExists(m_dir.Wide("a/nothing").c_str()), 0);
 }
 
+// The find-first-file call lists a symbolic link itself, whether or not it leads anywhere.
+TEST_F(IniPaths, ADanglingSymbolicLinkExists) {
+    std::filesystem::create_symlink("nowhere.ini", m_dir / "dangling.ini");
+    EXPECT_EQ(PathExists(L"dangling.ini"), 1);
+    EXPECT_EQ(PathExists(m_dir.Wide("dangling.ini").c_str()), 1);
+    EXPECT_EQ(PathExists(L"nowhere.ini"), 0);
+}
+
 TEST_F(IniPaths, CompareFileSizes) {
     WriteBytes(m_dir / "ten1", "0123456789");
     WriteBytes(m_dir / "ten2", "abcdefghij");
