@@ -1,8 +1,9 @@
 // CIniDocument beside inih (a callback parser that keeps nothing) and SimpleIni (a document
 // that keeps sections and keys in maps). After the Google Benchmark runs, the main paths run
 // paired, ours then the anchor in each round, and the median ratios (with their range) are
-// printed together with the peak memory of one load in a child process and the cost of a
-// lookup in a section of 100,000 keys.
+// printed together with the peak memory of one load in a child process, the cost of a lookup
+// in a section of 100,000 keys, and the cost of a key added to one section at 1,000, 10,000
+// and 100,000 keys (which must not grow with the count).
 #include <benchmark/benchmark.h>
 #include <ini.h>
 #include <malloc.h>
@@ -120,6 +121,31 @@ void SimpleIniWideLookups(CSimpleIniA& ini) {
     }
 }
 
+// `count` new keys for one section, made beforehand so that only the adding is timed.
+struct NewKeys {
+    std::vector<std::wstring> wide;
+    std::vector<std::string> narrow;
+};
+NewKeys MakeNewKeys(std::size_t count) {
+    NewKeys keys;
+    for (std::size_t i = 0; i < count; ++i) {
+        keys.narrow.push_back("key" + std::to_string(i));
+        keys.wide.push_back(Wide(keys.narrow.back()));
+    }
+    return keys;
+}
+// A new document that gets every key in one section (and is then destroyed, as SimpleIni's is).
+void OursAddKeys(const NewKeys& keys) {
+    CIniDocument doc;
+    for (const std::wstring& key : keys.wide) doc.SetString(L"Many", key.c_str(), L"1", nullptr);
+    benchmark::DoNotOptimize(doc.EntryCount());
+}
+void SimpleIniAddKeys(const NewKeys& keys) {
+    CSimpleIniA ini;
+    for (const std::string& key : keys.narrow) ini.SetValue("Many", key.c_str(), "1");
+    benchmark::DoNotOptimize(ini.GetSectionSize("Many"));
+}
+
 // Google Benchmark entries, for filtering and the usual statistics.
 void BM_Load_Ours_Large(benchmark::State& s) {
     for (auto _ : s) OursLoad(g_files.large);
@@ -162,6 +188,16 @@ void BM_Lookups_Ours_Large(benchmark::State& s) {
     LoadedOurs ours(g_files.large);
     for (auto _ : s) OursLookups(ours.doc);
     s.SetItemsProcessed(static_cast<std::int64_t>(s.iterations() * kLookups));
+}
+void BM_AddKeys_Ours(benchmark::State& s) {
+    const NewKeys keys = MakeNewKeys(static_cast<std::size_t>(s.range(0)));
+    for (auto _ : s) OursAddKeys(keys);
+    s.SetItemsProcessed(s.iterations() * s.range(0));
+}
+void BM_AddKeys_SimpleIni(benchmark::State& s) {
+    const NewKeys keys = MakeNewKeys(static_cast<std::size_t>(s.range(0)));
+    for (auto _ : s) SimpleIniAddKeys(keys);
+    s.SetItemsProcessed(s.iterations() * s.range(0));
 }
 void BM_Lookups_SimpleIni_Large(benchmark::State& s) {
     LoadedSimpleIni simple(g_files.large);
@@ -298,6 +334,13 @@ void PrintPairedSummary() {
             "Lookup in 100k keys, next 10k", 5, [&] { OursWideLookups(ours[0]->doc); }, "SimpleIni",
             [&] { SimpleIniWideLookups(simple[0]->ini); }, static_cast<double>(kLookups), "us");
     }
+    for (std::size_t count : {1000, 10000, 100000}) {
+        const NewKeys keys = MakeNewKeys(count);
+        const std::string name = "Add " + std::to_string(count) + " keys to one section";
+        Paired(
+            name.c_str(), 5, [&] { OursAddKeys(keys); }, "SimpleIni",
+            [&] { SimpleIniAddKeys(keys); }, static_cast<double>(count), "us");
+    }
     {
         LoadedOurs ours(g_files.small);
         LoadedSimpleIni simple(g_files.small);
@@ -322,6 +365,8 @@ BENCHMARK(BM_Save_Ours_Small)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Save_SimpleIni_Small)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Lookups_Ours_Large)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Lookups_SimpleIni_Large)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddKeys_Ours)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddKeys_SimpleIni)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     SetThreadLocale(1033);  // the files are ASCII; any single-byte code page reads them alike

@@ -130,7 +130,7 @@ void CIniDocument::SetString(const wchar_t* sectionText, const wchar_t* keyText,
         m_names->AddHeader(addedHeader, corvane::ini::HashName(section));
         m_currentSection = PositionOf(addedHeader);
         m_currentOrder = m_names->Headers().size() - 1;
-        m_lines->Insert(LineStore::kEnd, std::move(added));
+        m_names->SetRunEnd(m_currentOrder, m_lines->Insert(LineStore::kEnd, std::move(added)));
         return;
     }
     const std::uint32_t existing = FindKeyLine(header, m_currentOrder, key);
@@ -140,12 +140,8 @@ void CIniDocument::SetString(const wchar_t* sectionText, const wchar_t* keyText,
     }
     // After the last key of the unbroken run under the header: before the first blank line,
     // comment line or header that follows it.
-    std::uint32_t previous = header;
-    for (std::uint32_t p = m_lines->Next(header); p != LineStore::kEnd &&
-                                                  m_lines->Has(p, LineStore::kKey) &&
-                                                  !m_lines->Has(p, LineStore::kSection);
-         p = m_lines->Next(p))
-        previous = p;
-    const std::uint32_t inserted = m_lines->Insert(previous, std::move(added));
+    const std::uint32_t inserted =
+        m_lines->Insert(m_names->RunEnd(m_currentOrder, *m_lines), std::move(added));
+    m_names->SetRunEnd(m_currentOrder, inserted);
     m_names->AddKey(m_currentOrder, corvane::ini::HashName(key), inserted);
 }

@@ -7,6 +7,7 @@ void NameIndex::Clear() {
     m_byHash = {};
     m_byHashBuilt = false;
     m_keys = {};
+    m_runEnds = {};
 }
 
 void NameIndex::AddHeader(Position header, std::uint32_t hash) {
@@ -43,6 +44,22 @@ void NameIndex::BuildKeys(std::size_t order, const LineStore& lines) {
 void NameIndex::AddKey(std::size_t order, std::uint32_t hash, Position key) {
     auto found = m_keys.find(order);
     if (found != m_keys.end()) found->second.emplace(hash, key);
+}
+
+NameIndex::Position NameIndex::RunEnd(std::size_t order, const LineStore& lines) {
+    auto [known, added] = m_runEnds.try_emplace(order, m_headers[order].position);
+    if (added) {
+        for (Position p = lines.Next(known->second);
+             p != LineStore::kEnd && lines.Has(p, LineStore::kKey) &&
+             !lines.Has(p, LineStore::kSection);
+             p = lines.Next(p))
+            known->second = p;
+    }
+    return known->second;
+}
+
+void NameIndex::SetRunEnd(std::size_t order, Position last) {
+    m_runEnds[order] = last;
 }
 
 }  // namespace corvane::ini

@@ -206,11 +206,11 @@ private:
     // when a field it would write did not decode.
     bool WriteEditedDecoded(LineStore::Position p, const LineStore::Edit& edit) {
         bool clean = true;
-        const bool hasComment = corvane::ini::SplitLine(DecodedText(p, clean), m_commentChar)
-                                    .hasCommentChar;
+        const bool hasComment =
+            corvane::ini::SplitLine(DecodedText(p, clean), m_commentChar).hasCommentChar;
         SIniEntry old = m_lines.Entry(p);
-        if (!clean && (edit.fileKey || old.comment.find(platform::kReplacementChar) !=
-                                           std::wstring::npos))
+        if (!clean &&
+            (edit.fileKey || old.comment.find(platform::kReplacementChar) != std::wstring::npos))
             return false;
         m_text.assign(edit.fileKey ? old.key : edit.key).append(L"=").append(edit.value);
         if (hasComment) {

@@ -196,17 +196,17 @@ int WriteInPlace(int source, const std::string& path) {
     }
     char buffer[64 * 1024];
     for (off_t done = 0; err == 0 && done < size;) {
-        ssize_t got = ::pread(source, buffer,
-                              static_cast<std::size_t>(std::min<off_t>(sizeof buffer, size - done)),
-                              done);
+        ssize_t got =
+            ::pread(source, buffer,
+                    static_cast<std::size_t>(std::min<off_t>(sizeof buffer, size - done)), done);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) {
             err = got < 0 ? errno : EIO;
             break;
         }
         for (ssize_t put = 0; err == 0 && put < got;) {
-            ssize_t n = ::pwrite(target, buffer + put, static_cast<std::size_t>(got - put),
-                                 done + put);
+            ssize_t n =
+                ::pwrite(target, buffer + put, static_cast<std::size_t>(got - put), done + put);
             if (n < 0 && errno != EINTR) err = errno;
             if (n > 0) put += n;
         }

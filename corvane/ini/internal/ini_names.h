@@ -1,8 +1,9 @@
 #pragma once
-// What makes a document's lookups fast: its headers in file order with their name hashes, and
-// built on first need, an index of the headers by name hash (for a document with many headers)
-// and an index of the keys of each section searched that has many keys. Internal to the INI
-// code.
+// What makes a document's lookups and additions fast: its headers in file order with their
+// name hashes, and built on first need, an index of the headers by name hash (for a document
+// with many headers), an index of the keys of each section searched that has many keys, and
+// where the run of keys after a header ends, for each section that was added to. Internal to
+// the INI code.
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
@@ -39,11 +40,19 @@ public:
     // A key line added to the block (when it has an index).
     void AddKey(std::size_t order, std::uint32_t hash, Position key);
 
+    // The last line of the unbroken run of key lines right after the header of order `order`
+    // (the header itself when no key line follows it), where a new key of the section goes.
+    // Walked once, then kept: lines are only ever added after a run's end (which SetRunEnd
+    // then moves) or at the document's end, and neither changes another section's run.
+    Position RunEnd(std::size_t order, const LineStore& lines);
+    void SetRunEnd(std::size_t order, Position last);
+
 private:
     std::vector<Header> m_headers;
     std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> m_byHash;
     bool m_byHashBuilt = false;
     std::unordered_map<std::size_t, KeyMap> m_keys;
+    std::unordered_map<std::size_t, Position> m_runEnds;
 };
 
 }  // namespace corvane::ini

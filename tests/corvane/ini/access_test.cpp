@@ -172,6 +172,22 @@ TEST_F(IniAccess, LaterKeysForANewSectionGoAfterItsFirstKey) {
     EXPECT_EQ(Lines(), "||||1\nS||||1\n|a|1||1\n|b|2||1\n|d|4||1\n||||1\nT||||1\n|c|3||1\n");
 }
 
+// Where each section's keys end is kept from one addition to the next: additions to other
+// sections, and a section appended after the last run, leave every run where it is.
+TEST_F(IniAccess, KeysAddedInTurnToSeveralSectionsEachFollowTheirRun) {
+    Load("[S]\r\na=1\r\n[T]\r\nb=1\r\n");
+    m_doc.SetString(L"S", L"x", L"1", nullptr);
+    m_doc.SetString(L"T", L"y", L"1", nullptr);
+    m_doc.SetString(L"New", L"n", L"1", nullptr);
+    m_doc.SetString(L"T", L"z", L"1", nullptr);
+    m_doc.SetString(L"S", L"w", L"1", nullptr);
+    m_doc.SetString(L"New", L"m", L"1", nullptr);
+    std::string keys;
+    for (const SIniEntry& e : EntriesOf(m_doc))
+        keys += Utf8(e.section.empty() ? e.key : e.section) + " ";
+    EXPECT_EQ(keys, "S a x w T b y z  New n m ");
+}
+
 TEST_F(IniAccess, GetIntReadsNumbersAndAddsItsDefaultAsText) {
     Load("[N]\r\na= -5\r\nb=12abc\r\nc=\r\nbig=5000000000\r\n");
     EXPECT_EQ(m_doc.GetInt(L"N", L"a", 9, nullptr, 0), -5);

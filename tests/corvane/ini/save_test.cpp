@@ -332,8 +332,9 @@ TEST_F(IniSave, AReadOnlyFolderTakesSavesOfItsWritableFilesInPlace) {
             doc.Load(m_dir.Wide(c.path).c_str(), nullptr);
             doc.SetString(L"S", L"k", std::to_wstring(++round).c_str(), nullptr);
             int result = doc.Save(0, nullptr);
-            if (result != c.result) failures += std::string(c.name) + ": Save answered " +
-                                                std::to_string(result) + "\n";
+            if (result != c.result)
+                failures +=
+                    std::string(c.name) + ": Save answered " + std::to_string(result) + "\n";
         }
         return failures;
     });
