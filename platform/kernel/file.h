@@ -72,7 +72,8 @@ PLATFORM_API BOOL CloseHandle(HANDLE object);
 PLATFORM_API DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh);
 
 // Copies a file's bytes. With `failIfExists` an existing target is an error (ERROR_FILE_EXISTS);
-// otherwise the target is replaced whole or not at all.
+// otherwise the target is replaced as platform/kernel/replace_file.h writes files: whole or not
+// at all, or in place for a target with several names or in a folder the caller may not write.
 PLATFORM_API BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists);
 
 // Creates one directory; its parent must exist (else ERROR_PATH_NOT_FOUND). An existing name
