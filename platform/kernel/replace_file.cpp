@@ -207,8 +207,10 @@ int WriteInPlace(int source, const std::string& path) {
         for (ssize_t put = 0; err == 0 && put < got;) {
             ssize_t n =
                 ::pwrite(target, buffer + put, static_cast<std::size_t>(got - put), done + put);
-            if (n < 0 && errno != EINTR) err = errno;
-            if (n > 0) put += n;
+            if (n > 0)
+                put += n;
+            else if (n == 0 || errno != EINTR)
+                err = n == 0 ? EIO : errno;
         }
         done += got;
     }
