@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <platform/kernel/error.h>
+#include <platform/kernel/internal/latin_letters.h>
 #include <platform/kernel/internal/locales.h>
 #include <platform/kernel/locale.h>
 
@@ -110,8 +111,8 @@ iconv_t OpenOrThrow(const char* to, const char* from, UINT codePage) {
     return cd;
 }
 
-// Runs `cd` over all of `in`, growing `out` from `outStart`; `onBadInput` handles an input unit
-// that does not convert and answers how many bytes to skip.
+// Runs `cd` over all of `in`, growing `out` from `outStart`; `onBadInput(out, at)` handles the
+// input unit at `at` that does not convert and answers how many units to skip.
 template <typename OnBad>
 void RunIconv(iconv_t cd, const char* in, std::size_t inLeft, std::string& out, std::size_t unit,
               OnBad&& onBadInput) {
@@ -135,7 +136,7 @@ void RunIconv(iconv_t cd, const char* in, std::size_t inLeft, std::string& out, 
         }
         // EILSEQ or EINVAL (a sequence cut short by the end of the input).
         out.resize(used);
-        std::size_t skip = onBadInput(out) * unit;
+        std::size_t skip = onBadInput(out, inp) * unit;
         if (skip > inLeft) skip = inLeft;
         inp += skip;
         inLeft -= skip;
@@ -208,19 +209,21 @@ bool CodePageConverter::Decode(std::string_view bytes, std::wstring& out) {
     }
     bool clean = true;
     std::string raw;
-    RunIconv(Decoder(), bytes.data(), bytes.size(), raw, 1, [&](std::string& produced) {
-        clean = false;
-        wchar_t replacement = L'\xFFFD';
-        produced.append(reinterpret_cast<const char*>(&replacement), sizeof replacement);
-        return std::size_t{1};
-    });
+    RunIconv(Decoder(), bytes.data(), bytes.size(), raw, 1,
+             [&](std::string& produced, const char*) {
+                 clean = false;
+                 wchar_t replacement = L'\xFFFD';
+                 produced.append(reinterpret_cast<const char*>(&replacement), sizeof replacement);
+                 return std::size_t{1};
+             });
     std::size_t start = out.size();
     out.resize(start + raw.size() / sizeof(wchar_t));
     std::memcpy(out.data() + start, raw.data(), raw.size() / sizeof(wchar_t) * sizeof(wchar_t));
     return clean;
 }
 
-bool CodePageConverter::Encode(std::wstring_view text, std::string& out, char defaultChar) {
+bool CodePageConverter::Encode(std::wstring_view text, std::string& out,
+                               const Substitute& substitute) {
     bool ascii = m_asciiCompatible;
     for (std::size_t i = 0; ascii && i < text.size(); ++i)
         ascii = static_cast<std::uint32_t>(text[i]) < 0x80;
@@ -232,9 +235,16 @@ bool CodePageConverter::Encode(std::wstring_view text, std::string& out, char de
     }
     bool clean = true;
     RunIconv(Encoder(), reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t),
-             out, sizeof(wchar_t), [&](std::string& produced) {
-                 clean = false;
-                 produced.push_back(defaultChar);
+             out, sizeof(wchar_t), [&](std::string& produced, const char* at) {
+                 wchar_t c;
+                 std::memcpy(&c, at, sizeof c);
+                 // Every code page here has the plain letters, as ASCII.
+                 if (const char base = substitute.bestFit ? detail::BaseLetter(c) : 0) {
+                     produced.push_back(base);
+                 } else {
+                     produced.append(substitute.defaultChar);
+                     clean = false;
+                 }
                  return std::size_t{1};
              });
     return clean;
@@ -283,88 +293,3 @@ UINT ProcessAnsiCodePage() {
 }
 
 }  // namespace platform::detail
-
-namespace {
-
-// Shared tail of the two conversions: the length check and the copy into the caller's buffer.
-template <typename Char, typename Text>
-int Deliver(const Text& result, Char* buffer, int capacity) {
-    if (result.size() > static_cast<std::size_t>(INT32_MAX)) {
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return 0;
-    }
-    int length = static_cast<int>(result.size());
-    if (capacity == 0) return length;
-    if (length > capacity) {
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return 0;
-    }
-    std::memcpy(buffer, result.data(), result.size() * sizeof(Char));
-    return length;
-}
-
-}  // namespace
-
-namespace {
-
-// The flags MultiByteToWideChar takes. UTF-8 and GB18030 named by number take none but
-// MB_ERR_INVALID_CHARS, as on the original; the ANSI code page takes MB_PRECOMPOSED also when
-// it is UTF-8 here, since no program written for the original expects it to be. The composite
-// and glyph forms are not made here.
-bool DecodeFlagsValid(UINT codePage, DWORD flags) {
-    if (codePage == CP_UTF8 || codePage == 54936) return (flags & ~MB_ERR_INVALID_CHARS) == 0;
-    return (flags & ~(MB_PRECOMPOSED | MB_ERR_INVALID_CHARS)) == 0;
-}
-
-}  // namespace
-
-int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multiByte, int byteCount, LPWSTR wide,
-                        int wideCount) {
-    if (multiByte == nullptr || byteCount == 0 || byteCount < -1 || wideCount < 0 ||
-        (wideCount > 0 && wide == nullptr)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    if (!DecodeFlagsValid(codePage, flags)) {
-        SetLastError(ERROR_INVALID_FLAGS);
-        return 0;
-    }
-    std::size_t length =
-        byteCount == -1 ? std::strlen(multiByte) + 1 : static_cast<std::size_t>(byteCount);
-    try {
-        platform::CodePageConverter converter(codePage);
-        std::wstring result;
-        bool clean = converter.Decode(std::string_view(multiByte, length), result);
-        if (!clean && (flags & MB_ERR_INVALID_CHARS)) {
-            SetLastError(ERROR_NO_UNICODE_TRANSLATION);
-            return 0;
-        }
-        return Deliver(result, wide, wideCount);
-    } catch (const platform::CodePageError&) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-}
-
-int WideCharToMultiByte(UINT codePage, DWORD /*flags*/, LPCWSTR wide, int wideCount,
-                        LPSTR multiByte, int byteCount, LPCSTR defaultChar, BOOL* usedDefaultChar) {
-    if (usedDefaultChar) *usedDefaultChar = FALSE;
-    if (wide == nullptr || wideCount == 0 || wideCount < -1 || byteCount < 0 ||
-        (byteCount > 0 && multiByte == nullptr)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    std::size_t length =
-        wideCount == -1 ? std::wcslen(wide) + 1 : static_cast<std::size_t>(wideCount);
-    try {
-        platform::CodePageConverter converter(codePage);
-        std::string result;
-        bool clean = converter.Encode(std::wstring_view(wide, length), result,
-                                      defaultChar ? *defaultChar : '?');
-        if (usedDefaultChar) *usedDefaultChar = clean ? FALSE : TRUE;
-        return Deliver(result, multiByte, byteCount);
-    } catch (const platform::CodePageError&) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-}

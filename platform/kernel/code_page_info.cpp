@@ -5,6 +5,7 @@
 
 #include <platform/kernel/code_page.h>
 #include <platform/kernel/error.h>
+#include <platform/kernel/internal/code_page_chars.h>
 
 namespace {
 
@@ -22,6 +23,34 @@ const MultiByteCodePage kMultiByte[] = {
     {54936, 4, {}},           {65001, 4, {}},
 };
 
+const MultiByteCodePage* MultiByte(UINT codePage) {
+    for (const MultiByteCodePage& entry : kMultiByte) {
+        if (entry.codePage == codePage) return &entry;
+    }
+    return nullptr;
+}
+
+// The length of the character that starts `rest` (not empty), in bytes.
+std::size_t CharacterLength(UINT codePage, std::string_view rest) {
+    const auto byte = [&](std::size_t i) {
+        return i < rest.size() ? static_cast<BYTE>(rest[i]) : BYTE{0};
+    };
+    const BYTE first = byte(0);
+    switch (codePage) {
+        case CP_UTF8:
+            return first < 0xC0 ? 1 : first < 0xE0 ? 2 : first < 0xF0 ? 3 : 4;
+        case 54936:  // one byte, two, or four when the second is a digit
+            if (first < 0x81 || first == 0xFF) return 1;
+            return byte(1) >= 0x30 && byte(1) <= 0x39 ? 4 : 2;
+        case 20932:  // EUC-JP: 0x8F starts three bytes
+            if (first == 0x8F) return 3;
+            break;
+        default:
+            break;
+    }
+    return platform::detail::IsLeadByte(codePage, first) ? 2 : 1;
+}
+
 UINT Resolve(UINT codePage) {
     if (codePage == CP_ACP || codePage == CP_THREAD_ACP) return GetACP();
     if (codePage == CP_OEMCP) return GetOEMCP();
@@ -33,10 +62,9 @@ bool Describe(UINT codePage, CPINFO& info) {
     info = CPINFO{};
     info.MaxCharSize = 1;
     info.DefaultChar[0] = '?';
-    for (const MultiByteCodePage& entry : kMultiByte) {
-        if (entry.codePage != codePage) continue;
-        info.MaxCharSize = entry.maxCharSize;
-        std::copy(entry.leadBytes.begin(), entry.leadBytes.end(), info.LeadByte);
+    if (const MultiByteCodePage* entry = MultiByte(codePage)) {
+        info.MaxCharSize = entry->maxCharSize;
+        std::copy(entry->leadBytes.begin(), entry->leadBytes.end(), info.LeadByte);
     }
     return true;
 }
@@ -74,3 +102,30 @@ BOOL GetCPInfoExW(UINT codePage, DWORD flags, LPCPINFOEXW info) {
     name.copy(info->CodePageName, std::size(info->CodePageName) - 1);
     return TRUE;
 }
+
+namespace platform::detail {
+
+bool IsSingleByte(UINT codePage) {
+    return MultiByte(codePage) == nullptr;
+}
+
+bool IsLeadByte(UINT codePage, BYTE byte) {
+    const MultiByteCodePage* entry = MultiByte(codePage);
+    if (entry == nullptr) return false;
+    for (auto range = entry->leadBytes.begin(); range != entry->leadBytes.end(); range += 2) {
+        if (byte >= range[0] && byte <= range[1]) return true;
+    }
+    return false;
+}
+
+std::size_t WholeCharacters(UINT codePage, std::string_view bytes, std::size_t room) {
+    std::size_t whole = 0;
+    while (whole < bytes.size()) {
+        const std::size_t next = whole + CharacterLength(codePage, bytes.substr(whole));
+        if (next > room) break;
+        whole = next;
+    }
+    return whole;
+}
+
+}  // namespace platform::detail

@@ -201,3 +201,113 @@ TEST(GetCPInfoExW, DescribesTheCodePagesConvertedHere) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr DWORD kUntouched = 0xDEADBEEF;  // the last error a success leaves as it was
+
+TEST(WideCharToMultiByte, AnswersAsTheOriginal) {
+    struct Case {
+        const char* what;
+        UINT codePage;
+        DWORD flags;
+        std::wstring text;
+        int count;  // of `text`; negative: up to the zero
+        int room;
+        const char* defaultChar;
+        int answer;
+        std::string written;  // the rest of the buffer stays untouched
+        DWORD error;
+        BOOL usedDefault;  // -1: not asked for
+    } cases[] = {
+        {"best fit", 1252, 0, L"\u0100", 1, 4, nullptr, 1, "A", kUntouched, FALSE},
+        {"best fit in a text", 1252, 0, L"Z\u0142oty", 5, 8, nullptr, 5, "Zloty", kUntouched,
+         FALSE},
+        {"best fit refused", 1252, WC_NO_BEST_FIT_CHARS, L"\u0100", 1, 4, nullptr, 1, "?",
+         kUntouched, TRUE},
+        {"best fit refused, own default", 1252, WC_NO_BEST_FIT_CHARS, L"\u0100", 1, 4, "#", 1, "#",
+         kUntouched, TRUE},
+        {"1252 has it", 1252, 0, L"\u00C0", 1, 4, nullptr, 1, "\xC0", kUntouched, FALSE},
+        {"437 lacks it", 437, 0, L"\u00C0", 1, 4, nullptr, 1, "A", kUntouched, FALSE},
+        {"no best fit known", 1252, 0, L"\u670D", 1, 4, nullptr, 1, "?", kUntouched, TRUE},
+        {"double-byte default", 936, 0, L"\u0E01x", 2, 4, "\xA1\xA1", 3, "\xA1\xA1x", kUntouched,
+         TRUE},
+        {"composed", 1252, WC_COMPOSITECHECK, L"e\u0301t\u00E9", 4, 4, nullptr, 3, "\xE9t\xE9",
+         kUntouched, FALSE},
+        {"not composed unasked", 1252, WC_NO_BEST_FIT_CHARS, L"e\u0301", 2, 4, nullptr, 2, "e?",
+         kUntouched, TRUE},
+        {"no such letter, apart", 1252, WC_COMPOSITECHECK | WC_NO_BEST_FIT_CHARS, L"Q\u0301", 2, 4,
+         nullptr, 2, "Q?", kUntouched, TRUE},
+        {"no such letter, mark dropped", 1252, WC_COMPOSITECHECK | WC_DISCARDNS, L"Q\u0301", 2, 4,
+         nullptr, 1, "Q", kUntouched, FALSE},
+        {"no such letter, default", 1252, WC_COMPOSITECHECK | WC_DEFAULTCHAR, L"Q\u0301x", 3, 4,
+         nullptr, 2, "?x", kUntouched, TRUE},
+        {"negative count", 1252, 0, L"foobar", -2002, 10, nullptr, 7, std::string("foobar\0", 7),
+         kUntouched, -1},
+        {"length only", 1252, 0, L"foobar", 6, 0, nullptr, 6, "", kUntouched, -1},
+        {"too small", 1252, 0, L"foobar", 6, 3, nullptr, 0, "foo", ERROR_INSUFFICIENT_BUFFER, -1},
+        {"too small, whole characters", 936, 0, L"a\u670D\u52A1", 3, 4, nullptr, 0, "a\xB7\xFE",
+         ERROR_INSUFFICIENT_BUFFER, -1},
+        {"too small, whole UTF-8", CP_UTF8, 0, L"a\u670D\u52A1", 3, 6, nullptr, 0, "a\xE6\x9C\x8D",
+         ERROR_INSUFFICIENT_BUFFER, -1},
+        {"lone surrogate", CP_UTF8, 0, L"a\xD800", 2, 8, nullptr, 4, "a\xEF\xBF\xBD", kUntouched,
+         -1},
+        {"lone surrogate refused", CP_UTF8, WC_ERR_INVALID_CHARS, L"a\xD800", 2, 8, nullptr, 0, "",
+         ERROR_NO_UNICODE_TRANSLATION, -1},
+        {"UTF-8 takes no default", CP_UTF8, 0, L"a", 1, 8, "?", 0, "", ERROR_INVALID_PARAMETER, -1},
+        {"UTF-8 tells no default", CP_UTF8, 0, L"a", 1, 8, nullptr, 0, "", ERROR_INVALID_PARAMETER,
+         FALSE},
+        {"UTF-8 flags", CP_UTF8, WC_NO_BEST_FIT_CHARS, L"a", 1, 8, nullptr, 0, "",
+         ERROR_INVALID_FLAGS, -1},
+        {"unknown flag", 1252, 0x1, L"a", 1, 8, nullptr, 0, "", ERROR_INVALID_FLAGS, -1},
+        {"UTF-8's flag elsewhere", 1252, WC_ERR_INVALID_CHARS, L"a", 1, 8, nullptr, 0, "",
+         ERROR_INVALID_FLAGS, -1},
+        {"UTF-7 not offered", 65000, 0, L"a", 1, 8, nullptr, 0, "", ERROR_INVALID_PARAMETER, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string buffer(16, 'x');
+        BOOL used = 7;
+        SetLastError(kUntouched);
+        const int answer = WideCharToMultiByte(
+            c.codePage, c.flags, c.text.c_str(), c.count, c.room ? buffer.data() : nullptr, c.room,
+            c.defaultChar, c.usedDefault == -1 ? nullptr : &used);
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_EQ(GetLastError(), c.error);
+        EXPECT_EQ(buffer, c.written + std::string(16 - c.written.size(), 'x'));
+        if (c.usedDefault != -1 && c.error == kUntouched) {
+            EXPECT_EQ(used, c.usedDefault);
+        }
+    }
+}
+
+TEST(MultiByteToWideChar, AnswersAsTheOriginal) {
+    struct Case {
+        const char* what;
+        UINT codePage;
+        std::string bytes;
+        int count;
+        int room;
+        int answer;
+        std::wstring written;
+        DWORD error;
+    } cases[] = {
+        {"negative count", 1252, "foobar", -2002, 10, 7, std::wstring(L"foobar\0", 7), kUntouched},
+        {"too small", 1252, "foobar", -1, 6, 0, L"foobar", ERROR_INSUFFICIENT_BUFFER},
+        {"UTF-7 not offered", 65000, "a", 1, 8, 0, L"", ERROR_INVALID_PARAMETER},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::wstring buffer(16, L'x');
+        SetLastError(kUntouched);
+        EXPECT_EQ(
+            MultiByteToWideChar(c.codePage, 0, c.bytes.c_str(), c.count, buffer.data(), c.room),
+            c.answer);
+        EXPECT_EQ(GetLastError(), c.error);
+        EXPECT_EQ(buffer, c.written + std::wstring(16 - c.written.size(), L'x'));
+    }
+    CPINFO info;
+    EXPECT_FALSE(GetCPInfo(65000, &info));
+}
+
+}  // namespace
