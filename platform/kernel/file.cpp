@@ -16,8 +16,9 @@
 namespace platform::detail {
 
 FileObject* FileFromHandle(HANDLE handle) {
+    if (!IsListedObject(handle, ObjectKind::kFile)) return nullptr;
     auto* file = static_cast<FileObject*>(handle);
-    if (handle == nullptr || handle == INVALID_HANDLE_VALUE || file->magic != kFileObjectMagic) {
+    if (file->magic != kFileObjectMagic) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
@@ -161,8 +162,11 @@ BOOL FlushFileBuffers(HANDLE handle) {
 }
 
 BOOL CloseHandle(HANDLE handle) {
-    FileObject* file = FileFromHandle(handle);
-    if (file == nullptr) return FALSE;
+    // The original's handle of the current process, which closing leaves open.
+    if (handle == INVALID_HANDLE_VALUE) return TRUE;
+    if (!platform::detail::TakeListedObject(handle, platform::detail::ObjectKind::kFile))
+        return FALSE;
+    auto* file = static_cast<FileObject*>(handle);
     int rc = ::close(file->fd);
     int err = errno;
     if (file->replacement) ::unlink(file->tempPath.c_str());

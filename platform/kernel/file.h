@@ -18,6 +18,11 @@
 // an existing Client.ini and keeps its name, CREATE_NEW there fails with ERROR_FILE_EXISTS, and
 // a file that exists in no case is made as "client.ini". The cost: a name that exists as given
 // costs nothing more; each missing component costs one reading of its folder.
+//
+// Handles. A handle from CreateFileW is checked on every call: a forged or closed one, or one
+// of another kind (a search handle, a memory block), fails with ERROR_INVALID_HANDLE and is
+// never read. A closed handle's value may come back for a file opened later, as on the
+// original.
 #include <platform/base/export.h>
 #include <platform/base/types.h>
 
@@ -64,7 +69,11 @@ PLATFORM_API BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD 
 // Flushes the file's data to the storage device.
 PLATFORM_API BOOL FlushFileBuffers(HANDLE file);
 // Closes a file handle. A replacement file (platform/kernel/replace_file.h) that was not
-// committed is discarded, leaving the file it would have replaced as it was.
+// committed is discarded, leaving the file it would have replaced as it was. FALSE with
+// ERROR_INVALID_HANDLE for anything that is no open file handle, search handles included (they
+// close with FindClose). INVALID_HANDLE_VALUE answers TRUE: on the original it is the current
+// process's own handle, which closing leaves open; we know that it has no effect there, and take
+// its answer to be TRUE as it is in practice (there are no process handles here).
 PLATFORM_API BOOL CloseHandle(HANDLE object);
 
 // The size's low 32 bits, its high ones in `*sizeHigh` when given. On failure INVALID_FILE_SIZE

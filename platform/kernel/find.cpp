@@ -12,27 +12,29 @@
 #include <platform/kernel/error.h>
 #include <platform/kernel/file.h>
 #include <platform/kernel/internal/find_pattern.h>
+#include <platform/kernel/internal/kernel_object.h>
 #include <platform/kernel/internal/name_case.h>
 #include <platform/kernel/internal/wide_path.h>
 #include <platform/kernel/path.h>
 
 namespace {
 
-constexpr unsigned kFindMagic = 0x46494E44;  // "FIND"
+using platform::detail::ObjectKind;
 
 struct FindObject {
-    unsigned magic = kFindMagic;
+    FindObject() { platform::detail::ListObject(this, ObjectKind::kFind); }
+    ~FindObject() { platform::detail::UnlistObject(this); }
+    FindObject(const FindObject&) = delete;
+    FindObject& operator=(const FindObject&) = delete;
+
     std::vector<WIN32_FIND_DATAW> matches;
     std::size_t next = 0;
 };
 
 FindObject* FindFromHandle(HANDLE handle) {
-    auto* find = static_cast<FindObject*>(handle);
-    if (handle == nullptr || handle == INVALID_HANDLE_VALUE || find->magic != kFindMagic) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return nullptr;
-    }
-    return find;
+    return platform::detail::IsListedObject(handle, ObjectKind::kFind)
+               ? static_cast<FindObject*>(handle)
+               : nullptr;
 }
 
 // Seconds and nanoseconds since 1970 as 100 ns ticks since 1601, the original's file time.
@@ -149,9 +151,7 @@ BOOL FindNextFileW(HANDLE handle, LPWIN32_FIND_DATAW findData) {
 }
 
 BOOL FindClose(HANDLE handle) {
-    FindObject* find = FindFromHandle(handle);
-    if (find == nullptr) return FALSE;
-    find->magic = 0;
-    delete find;
+    if (!platform::detail::TakeListedObject(handle, ObjectKind::kFind)) return FALSE;
+    delete static_cast<FindObject*>(handle);
     return TRUE;
 }

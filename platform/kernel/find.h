@@ -15,6 +15,9 @@
 // component "." or ".." finds the folder it names, by that folder's own name ("dir/." gives
 // "dir"). A pattern that ends in a separator, or names the root, finds nothing. A symbolic
 // link is described by what it leads to; one that leads nowhere is still listed, as itself.
+//
+// Search handles are checked as file handles are: FindNextFileW and FindClose fail with
+// ERROR_INVALID_HANDLE for a forged or closed one, or for a handle of another kind.
 #include <platform/base/export.h>
 #include <platform/base/types.h>
 #include <platform/kernel/file.h>

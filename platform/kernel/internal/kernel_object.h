@@ -1,5 +1,12 @@
 #pragma once
-// Internal: what a file HANDLE points to. Not installed; only the kernel's sources use it.
+// Internal: what the kernel's handles point to. Not installed; only the kernel's sources use it.
+//
+// A handle is the address of its object, and every object is listed, by kind, from its
+// construction to its destruction; a handle is looked at only after the list says it is a live
+// object of the kind the call takes. So a forged handle, a closed one or one of another kind
+// (a search handle given to ReadFile, a memory block given to CloseHandle) fails with
+// ERROR_INVALID_HANDLE instead of being read. As on the original, a closed handle's value may
+// come back for an object made later.
 #include <sys/types.h>
 
 #include <string>
@@ -8,9 +15,26 @@
 
 namespace platform::detail {
 
+enum class ObjectKind { kFile, kFind };
+
+// Lists `object` as a live object of `kind`, and takes it off the list again.
+void ListObject(const void* object, ObjectKind kind);
+void UnlistObject(const void* object);
+// Whether `handle` is a live object of `kind`; sets ERROR_INVALID_HANDLE when it is not.
+bool IsListedObject(HANDLE handle, ObjectKind kind);
+// As IsListedObject, and takes it off the list at once, so that of two threads closing one
+// handle only one goes on to destroy it.
+bool TakeListedObject(HANDLE handle, ObjectKind kind);
+
 inline constexpr unsigned kFileObjectMagic = 0x46494C45;  // "FILE"
 
 struct FileObject {
+    FileObject() { ListObject(this, ObjectKind::kFile); }
+    ~FileObject() { UnlistObject(this); }
+    FileObject(const FileObject&) = delete;
+    FileObject& operator=(const FileObject&) = delete;
+
+    // kFileObjectMagic until whoever destroys the object clears it.
     unsigned magic = kFileObjectMagic;
     int fd = -1;
     // Set for a replacement file: the temporary file written, and the file it replaces on commit.

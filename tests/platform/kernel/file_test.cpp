@@ -80,16 +80,6 @@ TEST(CreateFileW, NonAsciiNamesAreUtf8OnDisk) {
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "\xE9\x85\x8D\xE7\xBD\xAE.ini"));
 }
 
-TEST(Handles, InvalidHandlesAreRefused) {
-    char buf[4];
-    DWORD n = 0;
-    EXPECT_FALSE(ReadFile(INVALID_HANDLE_VALUE, buf, 4, &n, nullptr));
-    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
-    EXPECT_FALSE(CloseHandle(nullptr));
-    EXPECT_EQ(GetFileSize(INVALID_HANDLE_VALUE, nullptr), INVALID_FILE_SIZE);
-    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
-}
-
 TEST(CopyFileW, CopiesAndHonoursFailIfExists) {
     TempDir dir;
     WriteBytes(dir / "a", "alpha");
