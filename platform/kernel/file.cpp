@@ -47,6 +47,33 @@ using platform::SetLastErrorFromErrno;
 using platform::detail::FileFromHandle;
 using platform::detail::FileObject;
 
+namespace {
+
+// A read on a handle opened without GENERIC_READ, or a write without GENERIC_WRITE.
+BOOL Deny() {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+}
+
+// A failed read or write. The handle is known to be a live file, so a descriptor that refuses
+// the transfer (EBADF: a replacement file is write-only) refuses the handle's access.
+BOOL FailTransfer(int err) {
+    if (err == EBADF) return Deny();
+    SetLastErrorFromErrno(err);
+    return FALSE;
+}
+
+// Whether `path`, found by the name rules, is the file open as `fd`: a copy onto itself.
+bool IsSameFile(int fd, LPCWSTR path) {
+    struct stat open, named;
+    const std::string resolved =
+        platform::detail::ResolveNameCase(platform::PathToBytes(path)).path;
+    return ::fstat(fd, &open) == 0 && ::stat(resolved.c_str(), &named) == 0 &&
+           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+}  // namespace
+
 HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/,
                    LPSECURITY_ATTRIBUTES /*securityAttributes*/, DWORD creationDisposition,
                    DWORD /*flagsAndAttributes*/, HANDLE /*templateFile*/) {
@@ -54,8 +81,8 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/,
         SetLastError(fileName == nullptr ? ERROR_INVALID_PARAMETER : ERROR_PATH_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
-    bool read = desiredAccess & GENERIC_READ, write = desiredAccess & GENERIC_WRITE;
-    int flags = O_CLOEXEC | (read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY);
+    const bool read = desiredAccess & GENERIC_READ, write = desiredAccess & GENERIC_WRITE;
+    int flags = O_CLOEXEC;
     switch (creationDisposition) {
         case CREATE_NEW:
             flags |= O_CREAT | O_EXCL;
@@ -75,10 +102,14 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/,
             SetLastError(ERROR_INVALID_PARAMETER);
             return INVALID_HANDLE_VALUE;
     }
-    if ((flags & O_TRUNC) && !write) {
+    if (creationDisposition == TRUNCATE_EXISTING && !write) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
+    // Truncating needs a descriptor that may write, also for a handle that may not: CREATE_ALWAYS
+    // empties an existing file whatever the access asked for. The handle keeps to its access.
+    const bool writeDescriptor = write || (flags & O_TRUNC);
+    flags |= read && writeDescriptor ? O_RDWR : writeDescriptor ? O_WRONLY : O_RDONLY;
     std::string path = platform::PathToBytes(fileName);
     struct stat before;
     bool existed = ::stat(path.c_str(), &before) == 0;
@@ -101,6 +132,8 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/,
     }
     auto* file = new FileObject;
     file->fd = fd;
+    file->mayRead = read;
+    file->mayWrite = write;
     bool reportsExisting =
         creationDisposition == CREATE_ALWAYS || creationDisposition == OPEN_ALWAYS;
     SetLastError(reportsExisting && existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
@@ -115,14 +148,12 @@ BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD toRead, LPDWORD read, LPVOID o
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    if (!file->mayRead) return Deny();
     ssize_t n;
     do {
         n = ::read(file->fd, buffer, toRead);
     } while (n < 0 && errno == EINTR);
-    if (n < 0) {
-        SetLastErrorFromErrno(errno);
-        return FALSE;
-    }
+    if (n < 0) return FailTransfer(errno);
     if (read) *read = static_cast<DWORD>(n);
     return TRUE;
 }
@@ -135,6 +166,7 @@ BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD toWrite, LPDWORD written, LP
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    if (!file->mayWrite) return Deny();
     const char* p = static_cast<const char*>(buffer);
     DWORD done = 0;
     while (done < toWrite) {
@@ -142,8 +174,7 @@ BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD toWrite, LPDWORD written, LP
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             if (written) *written = done;
-            SetLastErrorFromErrno(n < 0 ? errno : ENOSPC);
-            return FALSE;
+            return FailTransfer(n < 0 ? errno : ENOSPC);
         }
         done += static_cast<DWORD>(n);
     }
@@ -154,6 +185,7 @@ BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD toWrite, LPDWORD written, LP
 BOOL FlushFileBuffers(HANDLE handle) {
     FileObject* file = FileFromHandle(handle);
     if (file == nullptr) return FALSE;
+    if (!file->mayWrite) return Deny();
     if (::fsync(file->fd) != 0) {
         SetLastErrorFromErrno(errno);
         return FALSE;
@@ -197,6 +229,13 @@ BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists)
     HANDLE source = CreateFileW(existingFileName, GENERIC_READ, FILE_SHARE_READ, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (source == INVALID_HANDLE_VALUE) return FALSE;
+    // The original holds the source open for reading while it opens the target for writing,
+    // which the source's sharing refuses; the file stays whole.
+    if (!failIfExists && IsSameFile(FileFromHandle(source)->fd, newFileName)) {
+        CloseHandle(source);
+        SetLastError(ERROR_SHARING_VIOLATION);
+        return FALSE;
+    }
     HANDLE target = failIfExists ? CreateFileW(newFileName, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                                FILE_ATTRIBUTE_NORMAL, nullptr)
                                  : platform::CreateReplacementFileW(newFileName);

@@ -55,6 +55,12 @@ using LPSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
 // Opens or creates `fileName`. CREATE_ALWAYS and OPEN_ALWAYS succeed on an existing file with
 // the last error ERROR_ALREADY_EXISTS, otherwise 0. A directory is refused (ERROR_ACCESS_DENIED);
 // a missing file gives ERROR_FILE_NOT_FOUND, a missing directory on the way ERROR_PATH_NOT_FOUND.
+// `desiredAccess` is GENERIC_READ, GENERIC_WRITE, both, or 0 (a handle that only tells the size);
+// the handle keeps to it: ReadFile without GENERIC_READ and WriteFile or FlushFileBuffers without
+// GENERIC_WRITE fail with ERROR_ACCESS_DENIED. CREATE_ALWAYS empties an existing file whatever
+// the access (the file must be writable by the caller). TRUNCATE_EXISTING without GENERIC_WRITE
+// fails with ERROR_INVALID_PARAMETER: the original requires GENERIC_WRITE there, and its error
+// code for the refusal is our best understanding, not one we could check.
 PLATFORM_API HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode,
                                 LPSECURITY_ATTRIBUTES securityAttributes, DWORD creationDisposition,
                                 DWORD flagsAndAttributes, HANDLE templateFile);
@@ -83,6 +89,9 @@ PLATFORM_API DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh);
 // Copies a file's bytes. With `failIfExists` an existing target is an error (ERROR_FILE_EXISTS);
 // otherwise the target is replaced as platform/kernel/replace_file.h writes files: whole or not
 // at all, or in place for a target with several names or in a folder the caller may not write.
+// A copy onto the source itself (by any name the rules find it by, or a link to it) fails with
+// ERROR_SHARING_VIOLATION and leaves the file whole, as on the original, whose open source
+// refuses to be opened for writing.
 PLATFORM_API BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists);
 
 // Creates one directory; its parent must exist (else ERROR_PATH_NOT_FOUND). An existing name

@@ -37,6 +37,10 @@ struct FileObject {
     // kFileObjectMagic until whoever destroys the object clears it.
     unsigned magic = kFileObjectMagic;
     int fd = -1;
+    // What the handle was opened for. The descriptor may allow more (a read-only handle that
+    // truncated the file holds a read-write one); a descriptor that allows less answers EBADF.
+    bool mayRead = true;
+    bool mayWrite = true;
     // Set for a replacement file: the temporary file written, and the file it replaces on commit.
     // With `inPlace`, `fd` is an in-memory file whose bytes the commit writes over the target.
     bool replacement = false;

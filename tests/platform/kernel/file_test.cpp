@@ -80,6 +80,60 @@ TEST(CreateFileW, NonAsciiNamesAreUtf8OnDisk) {
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "\xE9\x85\x8D\xE7\xBD\xAE.ini"));
 }
 
+TEST(CreateFileW, TheHandleKeepsToItsAccess) {
+    TempDir dir;
+    const DWORD kDenied = ERROR_ACCESS_DENIED;
+    struct Case {
+        DWORD access, disposition;
+        const char* left;  // the file's content once opened
+        DWORD readError, writeError, flushError;
+    } cases[] = {
+        {GENERIC_READ, OPEN_EXISTING, "old", 0, kDenied, kDenied},
+        {GENERIC_WRITE, OPEN_EXISTING, "old", kDenied, 0, 0},
+        {GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING, "old", 0, 0, 0},
+        {0, OPEN_EXISTING, "old", kDenied, kDenied, kDenied},
+        // CREATE_ALWAYS empties the file whatever the handle may do with it.
+        {GENERIC_READ, CREATE_ALWAYS, "", 0, kDenied, kDenied},
+        {0, CREATE_ALWAYS, "", kDenied, kDenied, kDenied},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.access << " " << c.disposition);
+        WriteBytes(dir / "f", "old");
+        HANDLE h = Open(dir.Wide("f"), c.access, c.disposition);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE) << GetLastError();
+        EXPECT_EQ(GetFileSize(h, nullptr), std::string(c.left).size());  // any access tells it
+        char buffer[4];
+        DWORD n = 0;
+        SetLastError(0);
+        EXPECT_EQ(ReadFile(h, buffer, sizeof buffer, &n, nullptr), c.readError == 0);
+        EXPECT_EQ(GetLastError(), c.readError);
+        SetLastError(0);
+        EXPECT_EQ(WriteFile(h, "new", 3, &n, nullptr), c.writeError == 0);
+        EXPECT_EQ(GetLastError(), c.writeError);
+        SetLastError(0);
+        EXPECT_EQ(FlushFileBuffers(h), c.flushError == 0);
+        EXPECT_EQ(GetLastError(), c.flushError);
+        EXPECT_TRUE(CloseHandle(h));
+        if (c.writeError != 0) {
+            EXPECT_EQ(ReadBytes(dir / "f"), c.left);
+        }
+    }
+    // TRUNCATE_EXISTING asks for GENERIC_WRITE.
+    EXPECT_EQ(Open(dir.Wide("f"), GENERIC_READ, TRUNCATE_EXISTING), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+}
+
+TEST(ReplacementFile, IsWrittenNotRead) {
+    TempDir dir;
+    HANDLE h = platform::CreateReplacementFileW(dir.Wide("f").c_str());
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    char buffer[4];
+    DWORD n = 0;
+    EXPECT_FALSE(ReadFile(h, buffer, sizeof buffer, &n, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_TRUE(CloseHandle(h));
+}
+
 TEST(CopyFileW, CopiesAndHonoursFailIfExists) {
     TempDir dir;
     WriteBytes(dir / "a", "alpha");
@@ -94,6 +148,32 @@ TEST(CopyFileW, CopiesAndHonoursFailIfExists) {
     EXPECT_FALSE(CopyFileW(dir.Wide("missing").c_str(), dir.Wide("d").c_str(), FALSE));
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
     EXPECT_FALSE(std::filesystem::exists(dir / "d"));
+}
+
+TEST(CopyFileW, OntoItselfFailsAndKeepsTheFile) {
+    TempDir dir;
+    WriteBytes(dir / "Same.ini", "whole");
+    std::filesystem::create_symlink("Same.ini", dir / "link.ini");
+    std::filesystem::create_hard_link(dir / "Same.ini", dir / "hard.ini");
+    struct Case {
+        const char* target;
+        BOOL failIfExists;
+        DWORD error;
+    } cases[] = {
+        {"Same.ini", FALSE, ERROR_SHARING_VIOLATION},
+        {"same.INI", FALSE, ERROR_SHARING_VIOLATION},    // by the case rule
+        {"link.ini", FALSE, ERROR_SHARING_VIOLATION},
+        {"hard.ini", FALSE, ERROR_SHARING_VIOLATION},
+        {"Same.ini", TRUE, ERROR_FILE_EXISTS},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        EXPECT_FALSE(
+            CopyFileW(dir.Wide("Same.ini").c_str(), dir.Wide(c.target).c_str(), c.failIfExists));
+        EXPECT_EQ(GetLastError(), c.error);
+        EXPECT_EQ(ReadBytes(dir / "Same.ini"), "whole");
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.ini"));
 }
 
 TEST(CreateDirectoryW, CreatesOneLevel) {
