@@ -111,6 +111,7 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/,
     const bool writeDescriptor = write || (flags & O_TRUNC);
     flags |= read && writeDescriptor ? O_RDWR : writeDescriptor ? O_WRONLY : O_RDONLY;
     std::string path = platform::PathToBytes(fileName);
+    platform::detail::TrimTrailingDotsAndSpaces(path);
     struct stat before;
     bool existed = ::stat(path.c_str(), &before) == 0;
     if (!existed && errno == ENOENT) {

@@ -19,6 +19,15 @@
 // a file that exists in no case is made as "client.ini". The cost: a name that exists as given
 // costs nothing more; each missing component costs one reading of its folder.
 //
+// Trailing dots and spaces. The original drops the dots and spaces that end a name's last
+// component, so "Client.ini." and "Client.ini " open, create and find Client.ini; every call
+// here that takes a name does the same, before the case rule (the replacement files of
+// platform/kernel/replace_file.h and GetFullPathNameW too). A name that ends in a separator, and
+// a last component of nothing but dots and spaces, are taken as they stand. Names on the way
+// are taken as given: the original also drops one dot that ends a folder's name ("dir./a"),
+// which is not done here. An entry whose name ends in a dot or a space (made by another
+// program) is listed by FindFirstFileW but cannot be opened by that name, as on the original.
+//
 // Handles. A handle from CreateFileW is checked on every call: a forged or closed one, or one
 // of another kind (a search handle, a memory block), fails with ERROR_INVALID_HANDLE and is
 // never read. A closed handle's value may come back for a file opened later, as on the

@@ -75,6 +75,7 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
 
 ResolvedName ResolveNameCase(std::string path) {
     struct stat st;
+    TrimTrailingDotsAndSpaces(path);
     if (path.empty()) return {std::move(path), false};
     if (::lstat(path.c_str(), &st) == 0) return {std::move(path), true};
     if (errno != ENOENT) return {std::move(path), false};

@@ -43,7 +43,10 @@ std::wstring Fold(const std::wstring& absolute) {
     }
     std::wstring out;
     for (std::wstring_view part : parts) out.append(L"/").append(part);
-    if (out.empty() || absolute.back() == L'/') out.push_back(L'/');
+    if (out.empty() || absolute.back() == L'/')
+        out.push_back(L'/');
+    else
+        platform::detail::TrimTrailingDotsAndSpaces(out);
     return out;
 }
 

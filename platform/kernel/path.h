@@ -2,7 +2,8 @@
 // Absolute paths, worked out from the text alone as the original does: a relative name is put
 // under the current directory, "." and ".." are folded and repeated separators merged; no
 // symbolic link is followed and nothing needs to exist. "/" separates, "/" is the root (".."
-// above it stays at it); a trailing separator is kept.
+// above it stays at it); a trailing separator is kept. Dots and spaces that end the last
+// component are dropped, as every call that takes a name drops them (platform/kernel/file.h).
 #include <platform/base/export.h>
 #include <platform/base/types.h>
 

@@ -162,6 +162,7 @@ TEST(CopyFileW, OntoItselfFailsAndKeepsTheFile) {
     } cases[] = {
         {"Same.ini", FALSE, ERROR_SHARING_VIOLATION},
         {"same.INI", FALSE, ERROR_SHARING_VIOLATION},    // by the case rule
+        {"Same.ini. ", FALSE, ERROR_SHARING_VIOLATION},  // trailing dots and spaces dropped
         {"link.ini", FALSE, ERROR_SHARING_VIOLATION},
         {"hard.ini", FALSE, ERROR_SHARING_VIOLATION},
         {"Same.ini", TRUE, ERROR_FILE_EXISTS},

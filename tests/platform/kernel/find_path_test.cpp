@@ -158,6 +158,10 @@ TEST(GetFullPathNameW, FoldsLexically) {
         {L"x.ini", base + L"/x.ini"},
         {L"./sub/../x.ini", base + L"/x.ini"},
         {L"link/../x.ini", base + L"/x.ini"},  // ".." folds the link's name, not its target
+        {L"/a/b. .", L"/a/b"},                 // dots and spaces that end the name go
+        {L"/a./b", L"/a./b"},                  // only at the end
+        {L"/a/b. /", L"/a/b. /"},              // not before a separator
+        {L"/a/...", L"/a/..."},                // nor when nothing else is left
     };
     for (const Case& c : cases)
         EXPECT_EQ(FullPath(c.in), c.out) << std::string(c.in.begin(), c.in.end());

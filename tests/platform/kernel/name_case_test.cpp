@@ -70,6 +70,40 @@ TEST_F(NameCase, ExistingFilesOpenWhateverTheCaseOfTheirNames) {
     for (const Case& c : cases) EXPECT_EQ(Read(c.name), c.content) << platform::ToUtf8(c.name);
 }
 
+TEST_F(NameCase, TrailingDotsAndSpacesOfTheLastComponentAreDropped) {
+    struct Case {
+        std::wstring name;
+        std::string content;
+    } cases[] = {
+        {L"Config/Client.ini.", "mixed"},
+        {L"Config/Client.ini ", "mixed"},
+        {L"config/client.INI. .", "mixed"},  // then the case rule
+        {L"Config/exact.ini...", "exact"},
+        {L"Config./Client.ini", "error 3"},  // only the last component
+    };
+    for (const Case& c : cases) EXPECT_EQ(Read(c.name), c.content) << platform::ToUtf8(c.name);
+
+    HANDLE file = Create("Config/Fresh.ini. ", CREATE_NEW);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "Config" / "Fresh.ini"));
+    EXPECT_TRUE(CreateDirectoryW(At("Config/Sub.").c_str(), nullptr));
+    EXPECT_TRUE(std::filesystem::is_directory(dir_ / "Config" / "Sub"));
+
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(At("config/client.ini .").c_str(), &data);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE);
+    EXPECT_STREQ(data.cFileName, L"Client.ini");
+    FindClose(find);
+
+    file = platform::CreateReplacementFileW(At("Config/Client.ini.").c_str());
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    WriteFile(file, "saved", 5, nullptr, nullptr);
+    ASSERT_TRUE(platform::CommitReplacementFile(file));
+    EXPECT_EQ(ReadBytes(dir_ / "Config" / "Client.ini"), "saved");
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "Config" / "Client.ini."));
+}
+
 TEST_F(NameCase, CreationReusesAnExistingNameAndOtherwiseKeepsTheNameGiven) {
     HANDLE file = Create("config/CLIENT.INI", CREATE_ALWAYS);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
