@@ -52,10 +52,11 @@ bool Describe(const std::string& fullPath, const std::string& name, WIN32_FIND_D
     struct stat st;
     if (::stat(fullPath.c_str(), &st) != 0 && ::lstat(fullPath.c_str(), &st) != 0) return false;
     std::memset(&data, 0, sizeof data);
-    data.dwFileAttributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : 0;
+    // A file is marked for archiving, as the original marks every file written; so a plain file
+    // reports ARCHIVE, never NORMAL (which stands for no attribute at all).
+    data.dwFileAttributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
     if (!(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)))
         data.dwFileAttributes |= FILE_ATTRIBUTE_READONLY;
-    if (data.dwFileAttributes == 0) data.dwFileAttributes = FILE_ATTRIBUTE_NORMAL;
     data.ftCreationTime = ToFileTime(st.st_ctim);
     data.ftLastAccessTime = ToFileTime(st.st_atim);
     data.ftLastWriteTime = ToFileTime(st.st_mtim);
@@ -119,13 +120,21 @@ HANDLE FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findData) {
             find->matches.push_back(data);
     } else if (DIR* d = ::opendir(dir.path.c_str())) {
         const platform::detail::FindPattern pattern(leaf);
+        std::size_t dotEntries = 0;  // "." and ".." go first, in that order, as the original lists
         while (const dirent* entry = ::readdir(d)) {
             const std::string_view name = entry->d_name;
+            const bool dots = name == "." || name == "..";
             // The root lists no "." or "..", as a drive's root does not.
-            if (dir.path == "/" && (name == "." || name == "..")) continue;
+            if (dots && dir.path == "/") continue;
             if (!pattern.Matches(platform::PathFromBytes(name))) continue;
-            if (Describe(prefix + entry->d_name, entry->d_name, data))
+            if (!Describe(prefix + entry->d_name, entry->d_name, data)) continue;
+            if (!dots) {
                 find->matches.push_back(data);
+                continue;
+            }
+            const std::size_t at = name == "." ? 0 : dotEntries;
+            find->matches.insert(find->matches.begin() + static_cast<std::ptrdiff_t>(at), data);
+            ++dotEntries;
         }
         ::closedir(d);
     } else {

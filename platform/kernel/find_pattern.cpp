@@ -8,7 +8,26 @@ bool HasWildcards(std::wstring_view name) {
     return name.find_first_of(L"*?") != std::wstring_view::npos;
 }
 
-FindPattern::FindPattern(std::wstring_view pattern) {
+namespace {
+
+// A pattern ends in no dot or space: a run of them that ends it reads as one "." when it holds
+// a dot ("*. " and "* ." as "*."), and as nothing when it does not ("*a " as "*a").
+std::wstring_view TrimmedPattern(std::wstring_view pattern, std::wstring& buffer) {
+    std::size_t end = pattern.size();
+    bool dot = false;
+    while (end > 0 && (pattern[end - 1] == L'.' || pattern[end - 1] == L' '))
+        dot |= pattern[--end] == L'.';
+    if (end == pattern.size()) return pattern;
+    buffer.assign(pattern.substr(0, end));
+    if (dot) buffer.push_back(L'.');
+    return buffer;
+}
+
+}  // namespace
+
+FindPattern::FindPattern(std::wstring_view given) {
+    std::wstring trimmed;
+    const std::wstring_view pattern = TrimmedPattern(given, trimmed);
     m_everything = pattern == L"*" || pattern == L"*.*";
     for (std::size_t i = 0; i < pattern.size(); ++i) {
         const wchar_t c = pattern[i];
@@ -19,7 +38,7 @@ FindPattern::FindPattern(std::wstring_view pattern) {
             m_tokens.push_back({Kind::kDosQuestion, 0});
         } else if (c == L'.' && last && !m_tokens.empty() && m_tokens.back().kind == Kind::kStar) {
             m_tokens.back().kind = Kind::kDosStar;  // a final "*.": names without a "."
-        } else if (c == L'.' && !last && (pattern[i + 1] == L'*' || pattern[i + 1] == L'?')) {
+        } else if (c == L'.' && (last || pattern[i + 1] == L'*' || pattern[i + 1] == L'?')) {
             m_tokens.push_back({Kind::kDosDot, 0});
         } else {
             m_tokens.push_back({Kind::kChar, FoldNameCase(c)});

@@ -8,9 +8,11 @@ namespace platform::detail {
 
 // A name pattern of the find-file calls, read as the original reads it: "*" and "*.*" match
 // every name; "*" any run of characters; "?" one character, or none where the name ends or has
-// a "." (so "a??" matches "a", "ab" and "abc"); a "." before "*" or "?" a "." or the end of the
-// name (so "a.*" matches "a"); a final "*." any name without a "." in it. Letters match without
-// regard to case (the rule of platform/kernel/internal/name_case.h).
+// a "." (so "a??" matches "a", "ab" and "abc"); a "." before "*" or "?", or at the end, a "."
+// or the end of the name (so "a.*" and "a." match "a"); a final "*." any name without a "."
+// in it. Dots and spaces that end the pattern read as one "." when there is a dot among them,
+// else as nothing ("*. " is "*.", "*a " is "*a"). Letters match without regard to case (the
+// rule of platform/kernel/internal/name_case.h).
 class FindPattern {
 public:
     explicit FindPattern(std::wstring_view pattern);

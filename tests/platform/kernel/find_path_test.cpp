@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <map>
 #include <set>
 #include <vector>
 
@@ -76,9 +77,18 @@ TEST(FindFirstFileW, MatchesAsTheOriginal) {
         {"*", ". .. .hidden B.INI README Sub a a.b.c a.ini"},
         {"*.*", ". .. .hidden B.INI README Sub a a.b.c a.ini"},
         {"*.INI", "B.INI a.ini"},
-        {"*.", ". .. README Sub a"},  // names without a "."
+        {"*.", ". .. README Sub a"},   // names without a "."
+        {"*. ", ". .. README Sub a"},  // dots and spaces at the end as one "."
+        {"* .", ". .. README Sub a"},
+        {"*..", ". .. README Sub a"},
+        {"?.", ". a"},  // a final "." matches the end of the name
+        {"a?.", "a"},
+        {"*i ", "B.INI a.ini"},  // spaces at the end go
+        {"a.ini.", "a.ini"},     // one name, without its trailing dots and spaces
+        {"a.ini . ", "a.ini"},
         {"a.*", "a a.b.c a.ini"},
-        {"?", "a"},
+        {"?", "a"},  // never "." or ".."
+        {"??", "a"},
         {"??????", "README Sub a"},  // up to six characters
         {".*", ". .. .hidden"},
         {"readme", "README"},  // one name, as stored
@@ -94,6 +104,30 @@ TEST(FindFirstFileW, MatchesAsTheOriginal) {
     EXPECT_EQ(Found(L"/"), "error 2");
     const std::string root = Found(L"/*");
     EXPECT_EQ(root.find(". "), std::string::npos) << root;  // the root has no "." or ".."
+}
+
+TEST(FindFirstFileW, ListsTheDotEntriesFirstAndFilesAsArchived) {
+    TempDir dir;
+    for (const char* name : {"+plus", "-dash", ".dotfile", "plain", "readonly"})
+        WriteBytes(dir / name, "");
+    std::filesystem::create_directory(dir / "folder");
+    std::filesystem::permissions(dir / "readonly", std::filesystem::perms::owner_read);
+    std::vector<std::pair<std::string, DWORD>> listed;
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(dir.Wide("*").c_str(), &data);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE);
+    do listed.emplace_back(platform::PathToBytes(data.cFileName), data.dwFileAttributes);
+    while (FindNextFileW(find, &data));
+    FindClose(find);
+    ASSERT_EQ(listed.size(), 8u);
+    EXPECT_EQ(listed[0].first, ".");
+    EXPECT_EQ(listed[1].first, "..");
+    const std::map<std::string, DWORD> attributes(listed.begin(), listed.end());
+    EXPECT_EQ(attributes.at("."), FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_EQ(attributes.at("folder"), FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_EQ(attributes.at("plain"), FILE_ATTRIBUTE_ARCHIVE);
+    EXPECT_EQ(attributes.at(".dotfile"), FILE_ATTRIBUTE_ARCHIVE);
+    EXPECT_EQ(attributes.at("readonly"), FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY);
 }
 
 TEST(GetFullPathNameW, LeavesTheLastErrorAloneOnSuccess) {
