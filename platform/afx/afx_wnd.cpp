@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #include <platform/user/display/display.h>
 #include <platform/user/windows/input.h>
@@ -90,10 +91,21 @@ CWnd* CWnd::FromHandlePermanent(HWND hwnd) {
 CWnd* CWnd::FromHandle(HWND hwnd) {
     if (!hwnd) return nullptr;
     if (CWnd* wnd = FromHandlePermanent(hwnd)) return wnd;
+    // Wrappers of windows that are gone are dropped here rather than at idle time. They are
+    // freed after the lock is let go, and unbound first: a wrapper's destructor must neither
+    // take the lock again nor destroy a window that now has the handle.
+    std::vector<std::unique_ptr<CWnd>> dropped;
     std::lock_guard lock(Maps().mutex);
     auto& temps = Maps().temporary;
-    // Wrappers of windows that are gone are dropped here rather than at idle time.
-    std::erase_if(temps, [](const auto& entry) { return !::IsWindow(entry.first); });
+    for (auto it = temps.begin(); it != temps.end();) {
+        if (::IsWindow(it->first)) {
+            ++it;
+            continue;
+        }
+        it->second->m_hWnd = nullptr;
+        dropped.push_back(std::move(it->second));
+        it = temps.erase(it);
+    }
     if (!::IsWindow(hwnd)) return nullptr;
     auto& slot = temps[hwnd];
     if (!slot) {
