@@ -58,7 +58,8 @@ public:
     // Stretches the whole image onto (x, y, cx, cy) with pDC's stretch mode.
     void Strench(CDC* pDC, int x, int y, int cx, int cy, CDC* pMemDC = nullptr);
     // Copies frame nFrame: frames lie side by side by pixel offset, continuing into the next row
-    // of frames; only the part of the frame inside the image is drawn.
+    // of frames; only the part of the frame inside the image is drawn. The offset, frame width
+    // times nFrame, is a 32-bit int and wraps around.
     void DrawFrame(CDC* pDC, int x, int y, int nFrame, CDC* pMemDC = nullptr);
     // Draws the whole image, leaving pDC unchanged where the image pixel equals crTransparent.
     void DrawTransparent(CDC* pDC, int x, int y, COLORREF crTransparent, CDC* pMemDC = nullptr);

@@ -29,14 +29,14 @@ bool CBitmapEx::FrameBlit(int x, int y, int nFrame, bool bLastRowBelow, int widt
                           Blit& blit) const {
     // Frame positions divide by the width; sizes of 0 give no frame.
     if (m_nWidth <= 0 || m_nFrameWidth <= 0 || m_nFrameHeight <= 0) return false;
-    // 64 bits, so that a far frame lies far away instead of wrapping back into the image.
-    const std::int64_t offset = std::int64_t(m_nFrameWidth) * nFrame;
+    // The offset is a 32-bit int, as the original's: far frame numbers wrap around, and a
+    // program counting frames up for ever sees its frames come round again.
+    const std::int32_t offset = static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(m_nFrameWidth) * static_cast<std::uint32_t>(nFrame));
     std::int64_t sx = offset, sy = 0;
     if (offset >= m_nWidth) {
-        // Beyond INT_MAX rows the frame is below any image; the cap keeps the product in range.
-        const std::int64_t row = std::min<std::int64_t>(offset / m_nWidth, INT_MAX);
         sx = offset % m_nWidth;
-        sy = m_nFrameHeight * row;
+        sy = std::int64_t(m_nFrameHeight) * (offset / m_nWidth);
     }
     if (bLastRowBelow && sy >= m_nHeight) sy = std::int64_t(m_nHeight) - m_nFrameHeight;
 

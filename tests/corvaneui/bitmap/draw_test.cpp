@@ -81,8 +81,12 @@ TEST_F(Draw, FramePositionsAndClipping) {
         {100, 75, 4, false, 0, 75, "25 rows inside"},
         {100, 75, 8, true, 0, 25, "moved up to the last row of frames"},
         {100, 50, -1, false, -100, 0, "before the image"},
-        {100, 50, INT_MAX, false, 300, 50LL * (100LL * INT_MAX / 400), "far below"},
-        {100, 50, INT_MAX, true, 300, 50, "far below: the last row"},
+        // The offset is 32 bits wide: 128 x 2^25 is 2^32, frame 0's place again.
+        {128, 50, 1 << 25, false, 0, 0, "offset wraps to 0"},
+        {128, 50, (1 << 25) + 3, true, 384, 0, "offset wraps to the first row"},
+        {128, 50, 1 << 24, true, INT_MIN, 0, "offset wraps to INT_MIN: before the image"},
+        {128, 50, -(1 << 25) + 1, false, 128, 0, "a negative frame wraps forwards"},
+        {100, 50, INT_MAX, false, -100, 0, "offset wraps to -100"},
     };
     ShownColours shown;
     for (VersionFamily family : {VersionFamily::NT, VersionFamily::Win9x}) {
