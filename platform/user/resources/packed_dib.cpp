@@ -107,6 +107,13 @@ bool DecodeHeader(const BYTE* data, std::size_t size, DibView& dib, std::size_t&
             dib.palette[i] = DibColor{e[0], e[1], e[2], 0};
         }
         offset += count * entry;
+    } else if (!core && colorsUsed > 0) {
+        // Above 8 bits a colour table is only a hint for palette displays, but the pixel rows
+        // still come after its entries.
+        if (std::size_t{colorsUsed} * 4 > size - offset) {
+            return Fail(error, "truncated colour table");
+        }
+        offset += std::size_t{colorsUsed} * 4;
     }
     dib.stride = (static_cast<std::size_t>(dib.width) * dib.bitCount + 31) / 32 * 4;
     tableEnd = offset;

@@ -1,10 +1,11 @@
 #pragma once
 // Decoding of packed device-independent bitmaps: the bytes of an RT_BITMAP resource (an info
-// header, masks and colour table as needed, then the pixel rows) or of a BMP file after its
-// 14-byte file header. Only what the bitmap loaders can draw is accepted: info headers of 12
-// (core), 40, 52, 56, 108 or 124 bytes; 1, 4, 8, 16, 24 or 32 bits per pixel; uncompressed, or
-// bit fields at 16 and 32 bits; at most 32767 pixels each way. Everything is bounds-checked
-// against the given size.
+// header, masks and colour table as needed, then the pixel rows; above 8 bits per pixel the
+// rows follow the biClrUsed entries of a colour table that is not used for the pixels) or of a BMP
+// file after its 14-byte file header. Only what the bitmap loaders can draw is accepted: info
+// headers of 12 (core), 40, 52, 56, 108 or 124 bytes; 1, 4, 8, 16, 24 or 32 bits per pixel;
+// uncompressed, or bit fields at 16 and 32 bits; at most 32767 pixels each way. Everything is
+// bounds-checked against the given size.
 #include <cstddef>
 #include <string>
 #include <vector>

@@ -1,11 +1,14 @@
-// The BMP variants, each written as a file: the decoder and LoadImageW(LR_LOADFROMFILE) take the
-// same ones with the same pixels, and refuse the same ones.
+// The BMP variants, each written as a file and carried as a resource: the decoder, LoadImageW
+// (LR_LOADFROMFILE) and LoadImageW of the resource take the same ones with the same pixels, and
+// the decoder and the file loader refuse the same ones.
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -13,6 +16,7 @@
 #include <platform/base/utf8.h>
 #include <platform/gdi/gdi.h>
 #include <platform/user/resources/image.h>
+#include <platform/user/resources/module.h>
 #include <platform/user/resources/packed_dib.h>
 #include <platform/user/resources/resource.h>
 #include <tests/platform/kernel/temp_dir.h>
@@ -128,6 +132,9 @@ std::string BmpFile(const Format& f) {
                 {static_cast<char>(c.blue), static_cast<char>(c.green), static_cast<char>(c.red)};
             if (!core) info += '\0';
         }
+    } else {
+        // Above 8 bits the table is a palette hint that no pixel indexes; the rows follow it.
+        for (DWORD i = 0; i < f.colorsUsed; ++i) info += {'\x11', '\x22', '\x33', '\0'};
     }
     const std::string rows = Rows(f);
     std::string file;
@@ -167,7 +174,34 @@ std::vector<COLORREF> PixelsOf(HBITMAP bitmap) {
     return pixels;
 }
 
-TEST_F(BmpFiles, EveryVariantTheDecoderReadsLoadsFromAFileWithTheSamePixels) {
+// The decoded pixels, as colours.
+std::vector<COLORREF> PixelsOf(const platform::DibView& dib) {
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const DibColor p = platform::DibPixel(dib, x, y);
+            pixels.push_back(RGB(p.red, p.green, p.blue));
+        }
+    }
+    return pixels;
+}
+
+// Compiled resources registered as the program's own while the object lives.
+class ProgramResources {
+public:
+    explicit ProgramResources(std::string bytes) : bytes_(std::move(bytes)) {
+        EXPECT_TRUE(platform::RegisterModuleResources(platform::ProgramModule(), bytes_.data(),
+                                                      bytes_.size()));
+    }
+    ~ProgramResources() { platform::UnregisterModuleResources(platform::ProgramModule()); }
+    ProgramResources(const ProgramResources&) = delete;
+    ProgramResources& operator=(const ProgramResources&) = delete;
+
+private:
+    std::string bytes_;
+};
+
+TEST_F(BmpFiles, EveryVariantTheDecoderReadsLoadsFromAFileAndAResourceWithTheSamePixels) {
     const DWORD k565[3] = {0xF800, 0x07E0, 0x001F}, k444[3] = {0x0F00, 0x00F0, 0x000F};
     const DWORD k888[3] = {0xFF0000, 0xFF00, 0xFF}, kSwapped[3] = {0xFF, 0xFF00, 0xFF0000};
     const struct {
@@ -201,8 +235,27 @@ TEST_F(BmpFiles, EveryVariantTheDecoderReadsLoadsFromAFileWithTheSamePixels) {
         {"V5 header bit fields 32 bpp swapped",
          {124, 32, BI_BITFIELDS, {kSwapped[0], kSwapped[1], kSwapped[2]}},
          32},
+        {"16 bpp with a colour table", {40, 16, BI_RGB, {}, false, 3}, 16},
+        {"24 bpp with a colour table", {40, 24, BI_RGB, {}, false, 256}, 24},
+        {"32 bpp with a colour table", {40, 32, BI_RGB, {}, false, 1}, 32},
+        {"bit fields 32 bpp with a colour table",
+         {40, 32, BI_BITFIELDS, {kSwapped[0], kSwapped[1], kSwapped[2]}, false, 2},
+         32},
+        {"V4 header bit fields 16 bpp with a colour table",
+         {108, 16, BI_BITFIELDS, {k565[0], k565[1], k565[2]}, false, 5},
+         16},
     };
-    for (const auto& c : cases) {
+    // Every variant is also a resource of the program: the packed bitmap after the file header,
+    // as a resource compiler stores it.
+    std::vector<testing_res::Resource> resources;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        resources.push_back({platform::ResId::Id(2),
+                             platform::ResId::Id(static_cast<WORD>(100 + i)), 0,
+                             BmpFile(cases[i].format).substr(14)});
+    }
+    const ProgramResources registered(testing_res::BuildRes(resources));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
         SCOPED_TRACE(c.name);
         const std::string bytes = BmpFile(c.format);
         std::vector<COLORREF> expected;
@@ -215,29 +268,32 @@ TEST_F(BmpFiles, EveryVariantTheDecoderReadsLoadsFromAFileWithTheSamePixels) {
         platform::DibView dib;
         std::string error;
         ASSERT_TRUE(platform::DecodeBmpFile(bytes.data(), bytes.size(), dib, &error)) << error;
-        std::vector<COLORREF> decoded;
-        for (int y = 0; y < kHeight; ++y) {
-            for (int x = 0; x < kWidth; ++x) {
-                const DibColor p = platform::DibPixel(dib, x, y);
-                decoded.push_back(RGB(p.red, p.green, p.blue));
-            }
-        }
-        EXPECT_EQ(decoded, expected);
+        EXPECT_EQ(PixelsOf(dib), expected) << "file";
+        ASSERT_TRUE(platform::DecodePackedDib(bytes.data() + 14, bytes.size() - 14, dib, &error))
+            << error;
+        EXPECT_EQ(PixelsOf(dib), expected) << "packed";
 
         const std::wstring path = Write(bytes);
-        for (UINT flags : {0u, static_cast<UINT>(LR_CREATEDIBSECTION)}) {
-            SCOPED_TRACE(flags ? "DIB section" : "display format");
-            HBITMAP bitmap = Load(path, flags);
-            ASSERT_NE(bitmap, nullptr);
-            BITMAP bm{};
-            GetObjectW(bitmap, sizeof bm, &bm);
-            EXPECT_EQ(bm.bmWidth, kWidth);
-            EXPECT_EQ(bm.bmHeight, kHeight);
-            if (flags) {
-                EXPECT_EQ(bm.bmBitsPixel, c.sectionDepth);
+        for (const bool fromFile : {true, false}) {
+            for (UINT flags : {0u, static_cast<UINT>(LR_CREATEDIBSECTION)}) {
+                SCOPED_TRACE(::testing::Message() << (fromFile ? "file, " : "resource, ")
+                                                  << (flags ? "DIB section" : "display format"));
+                HBITMAP bitmap = fromFile
+                                     ? Load(path, flags)
+                                     : static_cast<HBITMAP>(LoadImageW(platform::ProgramModule(),
+                                                                       MAKEINTRESOURCEW(100 + i),
+                                                                       IMAGE_BITMAP, 0, 0, flags));
+                ASSERT_NE(bitmap, nullptr);
+                BITMAP bm{};
+                GetObjectW(bitmap, sizeof bm, &bm);
+                EXPECT_EQ(bm.bmWidth, kWidth);
+                EXPECT_EQ(bm.bmHeight, kHeight);
+                if (flags) {
+                    EXPECT_EQ(bm.bmBitsPixel, c.sectionDepth);
+                }
+                EXPECT_EQ(PixelsOf(bitmap), expected);
+                DeleteObject(bitmap);
             }
-            EXPECT_EQ(PixelsOf(bitmap), expected);
-            DeleteObject(bitmap);
         }
     }
 }

@@ -78,6 +78,9 @@ TEST(PackedDib, RejectsWhatCannotBeDrawnOrRead) {
         {"bit fields at 24 bits", Header(1, 1, 24, 3) + std::string(16, '\0')},
         {"rows cut short", Header(4, 4, 24) + std::string(47, '\0')},
         {"colour table cut short", Header(1, 1, 8) + std::string(100, '\0')},
+        // Its rows would come after a table of 2^32 - 1 entries.
+        {"24-bit colour table past the end",
+         Header(1, 1, 24, 0, 0xFFFFFFFF) + std::string(8, '\0')},
         {"header cut short", Header(1, 1, 24).substr(0, 30)},
         {"unknown header size", std::string("\x20\x00\x00\x00", 4) + std::string(60, '\0')},
     };
