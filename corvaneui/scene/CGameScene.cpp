@@ -17,45 +17,39 @@ using scene::PassCursor;
 
 namespace {
 
-// Until the list's shape changes (a node is added or moved), a pass walking it has every node
-// after the one it called still to visit. Before the first such change each pass on the list
-// notes the listings it has still to visit, so that it visits none twice and none that came
-// during the pass.
+// A node is about to move to the back: a pass could then meet it twice, so from now on each pass
+// on the list keeps the listings it has still to visit, the nodes from the one it goes on at.
 void NoteListingsToVisit(const CGameScene* owner, CGameScene::ObjectList& list) {
     for (PassCursor* c = scene::InnermostPass(); c; c = c->outer) {
         if (c->scene != owner || !c->started || c->pending) continue;
         c->pending = std::make_unique<std::unordered_set<const void*>>();
-        for (Node n = c->Resume(); n != list.end(); ++n) c->pending->insert(&*n);
+        for (Node n = c->next; n != list.end(); ++n) c->pending->insert(&*n);
     }
 }
 
-// A node leaves the list or moves to its back: the passes that stand on it, or were to go on at
-// it, go on at the node that follows it now.
+// A node was appended: a pass reaches it in its walk, so one that keeps its listings to visit
+// counts it among them.
+void NoteListingAdded(const CGameScene* owner, Node node) {
+    for (PassCursor* c = scene::InnermostPass(); c; c = c->outer) {
+        if (c->scene == owner && c->started && c->pending) c->pending->insert(&*node);
+    }
+}
+
+// A node leaves the list or moves to its back: the passes that were to go on at it go on at
+// the node that follows it now; one that is calling it learns that its object left.
 void StepOff(const CGameScene* owner, Node node, bool leaves) {
     for (PassCursor* c = scene::InnermostPass(); c; c = c->outer) {
         if (c->scene != owner || !c->started) continue;
-        if (!c->currentLeft && c->current == node) {
-            if (!c->detached) c->next = std::next(node);
-            c->detached = true;
-            c->currentLeft = leaves;
+        if (leaves && c->onCurrent && c->current == node) {
+            c->onCurrent = false;
             c->changed = true;
         }
-        if (c->detached && c->next == node) {
+        if (c->next == node) {
             c->next = std::next(node);
             c->changed = true;
         }
-        // The node's memory may come back as a new node, which no pass is to visit.
+        // The node's memory may come back as a new node, which is no listing visited here.
         if (leaves && c->pending) c->pending->erase(&*node);
-    }
-}
-
-// The area of an object that leaves the scene for good (deleted, or disposed of) goes into the
-// invalidate rectangle of the scene's update passes under way.
-void NoteLeavingForGood(const CGameScene* owner, const RECT& shown, const RECT& rect) {
-    for (PassCursor* c = scene::InnermostPass(); c; c = c->outer) {
-        if (c->scene != owner || !c->update) continue;
-        c->extra.Add(shown);
-        c->extra.Add(rect);
     }
 }
 
@@ -75,6 +69,7 @@ CGameScene::CGameScene(const CGameScene& other)
 
 CGameScene& CGameScene::operator=(const CGameScene& other) {
     if (this != &other) {
+        for (const CGameObject* object : m_lstObjects) NoteObjectLeft(*object);
         scene::NoteAllUnlisted(m_lstObjects, this);
         UnlinkAll();
         for (CGameObject* object : other.m_lstObjects) Append(object);
@@ -106,7 +101,10 @@ void CGameScene::AddObject(CGameObject* pObject) {
 
 void CGameScene::RemoveObject(CGameObject* pObject) {
     if (!pObject) return;
-    for (const Node node : scene::TakeListingsIn(pObject, this)) UnlinkNode(node);
+    const std::vector<Node> nodes = scene::TakeListingsIn(pObject, this);
+    if (nodes.empty()) return;
+    NoteObjectLeft(*pObject);
+    for (const Node node : nodes) UnlinkNode(node);
 }
 
 void CGameScene::BringToTop(CGameObject* pObject) {
@@ -130,15 +128,20 @@ void CGameScene::OnUpdate(UINT nParam) {
     scene::PassScope pass(this, true);
     PassCursor& c = pass.cursor;
     Bounds bounds;
+    bounds.Add(m_rcLeft);  // the pixels of objects that left since the previous pass
+    m_rcLeft.SetRectEmpty();
     const Node end = m_lstObjects.end();  // a list's end never moves
     c.started = true;
     for (Node node = m_lstObjects.begin(); node != end;) {
         if (c.pending && c.pending->erase(&*node) == 0) {
-            ++node;  // visited already, or came during the pass
+            ++node;  // visited already
             continue;
         }
         CGameObject* const object = *node;
         c.current = node;
+        c.onCurrent = true;
+        // Noted before the call: an object appended by the last one waits for the next pass.
+        c.next = std::next(node);
         c.object = object;
         const CRect before = object->m_rect;
 
@@ -151,8 +154,8 @@ void CGameScene::OnUpdate(UINT nParam) {
                 // Deleted during its own update: the rest of its area went into c.extra as it
                 // left.
                 bounds.Add(before);
-                node = c.Resume();
-                c.detached = c.currentLeft = false;
+                c.onCurrent = false;
+                node = c.next;
                 continue;
             }
         }
@@ -167,17 +170,13 @@ void CGameScene::OnUpdate(UINT nParam) {
             bounds.Add(before);
         }
         // An object taken out of this scene during its own update is not this pass's to dispose.
-        if (!alive && !c.currentLeft) {
+        if (!alive && c.onCurrent) {
             Dispose(object);
             c.changed = false;
             if (c.sceneGone) return;
         }
-        if (c.detached) {
-            node = c.next;
-            c.detached = c.currentLeft = false;
-        } else {
-            ++node;
-        }
+        c.onCurrent = false;
+        node = c.next;
     }
     c.started = false;
     bounds.Add(c.extra);
@@ -202,21 +201,21 @@ void CGameScene::OnDraw(CDC* pDC, CDC* pMemDC) {
             continue;
         }
         CGameObject* const object = *node;
-        if (object->m_bAlive && object->IsVisible(pDC)) {
-            c.current = node;
-            object->m_rcShown = object->m_rect;  // before the call, which may delete it
-            object->OnDraw(pDC, pMemDC);
-            if (c.changed) {
-                c.changed = false;
-                if (c.sceneGone) return;
-            }
-            if (c.detached) {
-                node = c.next;
-                c.detached = c.currentLeft = false;
-                continue;
-            }
+        if (!object->m_bAlive || !object->IsVisible(pDC)) {
+            ++node;
+            continue;
         }
-        ++node;
+        c.current = node;
+        c.onCurrent = true;
+        c.next = std::next(node);
+        object->m_rcShown = object->m_rect;  // before the call, which may delete it
+        object->OnDraw(pDC, pMemDC);
+        c.onCurrent = false;
+        if (c.changed) {
+            c.changed = false;
+            if (c.sceneGone) return;
+        }
+        node = c.next;
     }
     c.started = false;
     OnFrameEnd(pDC, pMemDC);
@@ -226,7 +225,7 @@ void CGameScene::Dispose(CGameObject* pObject) {
     // An object whose OnDestroy is running is deleted by the disposal under way.
     if (BeingDisposedOf(pObject)) return;
     for (const scene::Membership& m : scene::TakeListings(pObject)) {
-        NoteLeavingForGood(m.scene, pObject->m_rcShown, pObject->m_rect);
+        m.scene->NoteObjectLeft(*pObject);
         m.scene->UnlinkNode(m.node);
     }
     scene::DisposalScope disposal(pObject);
@@ -245,15 +244,32 @@ void CGameScene::ForgetDeletedObject(CGameObject* pObject) {
         }
     }
     for (const scene::Membership& m : scene::TakeListings(pObject)) {
-        NoteLeavingForGood(m.scene, pObject->m_rcShown, pObject->m_rect);
+        m.scene->NoteObjectLeft(*pObject);
         m.scene->UnlinkNode(m.node);
     }
 }
 
+void CGameScene::NoteObjectLeft(const CGameObject& object) {
+    bool passUnderWay = false;
+    for (PassCursor* c = scene::InnermostPass(); c; c = c->outer) {
+        if (c->scene != this || !c->update) continue;
+        c->extra.Add(object.m_rcShown);
+        c->extra.Add(object.m_rect);
+        passUnderWay = true;
+    }
+    if (passUnderWay) return;
+    Bounds left;
+    left.Add(m_rcLeft);
+    left.Add(object.m_rcShown);
+    left.Add(object.m_rect);
+    m_rcLeft = left.Rect();
+}
+
 Node CGameScene::Append(CGameObject* pObject) {
-    NoteListingsToVisit(this, m_lstObjects);
     m_lstObjects.push_back(pObject);
-    return std::prev(m_lstObjects.end());
+    const Node node = std::prev(m_lstObjects.end());
+    NoteListingAdded(this, node);
+    return node;
 }
 
 void CGameScene::UnlinkNode(Node node) {
@@ -272,7 +288,7 @@ void CGameScene::UnlinkAll() {
     for (PassCursor* c = scene::InnermostPass(); c; c = c->outer) {
         if (c->scene != this || !c->started) continue;
         c->next = m_lstObjects.end();
-        c->detached = c->currentLeft = true;
+        c->onCurrent = false;
         if (c->pending) c->pending->clear();
         c->changed = true;
     }

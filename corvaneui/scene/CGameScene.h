@@ -18,19 +18,24 @@
 // The invalidate rectangle covers, for every object that the pass updates with its redraw flag
 // set, where the object was drawn last, where it stood before its update and where it stands
 // after it (where it will be drawn), whoever moved it and when; for every object that ends or
-// is deleted during the pass, whatever its redraw flag, where it was drawn last and where it
-// stood. An object with its redraw flag clear that stays adds nothing.
+// leaves the scene during the pass, whatever its redraw flag, where it was drawn last and where
+// it stood; and the same for every object that left the scene since the previous pass
+// (removed, deleted, or dropped by an assignment to the scene), so that its pixels do not stay
+// on the screen. An object with its redraw flag clear that stays adds nothing.
 //
 // Changes from inside a pass: an object's OnUpdate or OnDraw (and the frame hooks) may add,
 // remove, bring to top and end any object, assign to the scene or run another scene's passes,
-// or this one's. A pass visits the listings that are there when its walk begins (for the draw
-// pass: after OnFrameStart), each at most once, in the order of the list as the walk reaches
-// them: a listing raised to the top before its turn is visited at its new place, one raised
-// after its turn is not visited again, one removed before its turn is not visited, and an
-// object added during the pass is first visited in the next one. An object taken out of the
-// scene during its own update is not disposed of by this pass. A scene destroyed during its own
-// pass ends it without touching the scene again (a derived scene is destroyed through its own
-// type: the destructor is not virtual).
+// or this one's. A pass walks the list as it stands, from the front, and notes the listing that
+// follows an object before calling it: an object added during the pass is visited in that pass
+// when the walk reaches it (not when it was added by the last object of the list, whose
+// follower was the end), a listing removed before its turn is not visited, and one raised to
+// the top before its turn is visited at its new place. Each listing is visited at most once a
+// pass: one raised to the top after its turn is not visited again, so objects that raise
+// themselves still let the pass end. (An object that adds a new object, or lists itself anew,
+// in every update does keep its pass going.) An object taken out of the scene during its own
+// update is not disposed of by this pass. A scene destroyed during its own pass ends it without
+// touching the scene again (a derived scene is destroyed through its own type: the destructor
+// is not virtual).
 //
 // GetEnumerator and GetEnumeratorEnd are for reading the list: a pointer written through them
 // escapes the scene's bookkeeping.
@@ -51,10 +56,11 @@ public:
 
     // An empty list and an empty invalidate rectangle.
     CGameScene() = default;
-    // The same objects in the same order, and the invalidate rectangle.
+    // The same objects in the same order, and the invalidate rectangle; nothing has left the
+    // copy yet.
     CGameScene(const CGameScene& other);
-    // Unless other is this scene, lists other's objects in place of its own (none deleted). The
-    // invalidate rectangle is copied in every case.
+    // Unless other is this scene, lists other's objects in place of its own (none deleted; their
+    // areas go to the next update pass). The invalidate rectangle is copied in every case.
     CGameScene& operator=(const CGameScene& other);
     // Not virtual. Deletes no object.
     ~CGameScene();
@@ -90,6 +96,9 @@ private:
 
     // Takes a deleted object out of every scene that lists it and tells the passes under way.
     static void ForgetDeletedObject(CGameObject* pObject);
+    // The object leaves this scene: its area goes to the update pass under way, or else to the
+    // next one.
+    void NoteObjectLeft(const CGameObject& object);
     // Every change of the list goes through these, which tell the passes under way on it first,
     // so that a pass never stands on a freed node nor visits a listing twice. The registry of
     // listings is the callers' to keep.
@@ -102,4 +111,6 @@ private:
 
     ObjectList m_lstObjects;
     CRect m_rcInvalidate;
+    // Where objects that left the scene since its last update pass were drawn and stood.
+    CRect m_rcLeft;
 };

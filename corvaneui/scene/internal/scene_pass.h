@@ -1,9 +1,9 @@
 #pragma once
 // The update and draw passes under way on this thread, innermost first, and the objects being
-// disposed of. A pass stands on a node of its scene's list; whatever unlinks or moves a node,
-// changes the list's shape, destroys a scene or deletes an object first tells the passes
-// concerned, so that no pass ever reads a freed node or object, visits a listing twice or
-// disposes of an object twice. Internal to the library.
+// disposed of. A pass stands on a node of its scene's list and has noted the node that follows
+// it; whatever adds, unlinks or moves a node, destroys a scene or deletes an object first tells
+// the passes concerned, so that no pass ever reads a freed node or object, visits a listing
+// twice or disposes of an object twice. Internal to the library.
 #include <limits>
 #include <list>
 #include <memory>
@@ -42,23 +42,20 @@ struct PassCursor {
     CGameScene* scene = nullptr;
     bool update = false;            // an update pass (a draw pass otherwise)
     bool started = false;           // walking the list (the draw pass's frame hooks are outside)
-    Node current{};                 // the node being called
-    bool currentLeft = false;       // ...which no longer holds the object in this scene
-    bool detached = false;          // current was unlinked or moved: the walk goes on at `next`
-    Node next{};                    // where the walk goes on once detached
+    Node current{};                 // the node being called, while onCurrent
+    bool onCurrent = false;         // a node is being called and still holds its object here
+    Node next{};                    // noted before the call: where the walk goes on after it
     CGameObject* object = nullptr;  // the object being updated; null once it is deleted
     bool sceneGone = false;         // the scene was destroyed: the pass must not touch it
     bool changed = false;           // any of the above changed since the pass last looked
-    // The listings not yet visited, once the list's shape changed during the walk (a node was
-    // added or moved); until then every node after `current` is one.
+    // The listings still to visit, once a node moved during the walk: until then every node
+    // from `next` on is one, and a moved node could come round again. Listings added after it
+    // exists join it.
     std::unique_ptr<std::unordered_set<const void*>> pending;
-    // Areas the walk does not see: of objects that left the scene by deletion or disposal
-    // during the pass, and of nested update passes of the same scene.
+    // Areas the walk does not see: of objects that left the scene during the pass, and of
+    // nested update passes of the same scene.
     Bounds extra;
     PassCursor* outer = nullptr;
-
-    // Where the walk goes on after the node it called.
-    Node Resume() const { return detached ? next : std::next(current); }
 };
 
 // The innermost pass of this thread, or null.

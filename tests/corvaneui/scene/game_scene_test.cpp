@@ -101,35 +101,37 @@ TEST_F(GameSceneTest, InvalidateRectGathersRedrawnAreasBeforeAndAfter) {
 }
 
 // b was drawn at (20, 0, 30, 10); then something happens to it, and the next update must repaint
-// where it was drawn and where it will be, whoever moved it.
+// where it was drawn and where it will be, whoever moved it, and where it was drawn when it is
+// gone from the scene, whatever its redraw flag.
 TEST_F(GameSceneTest, InvalidateRectCoversWhereAnObjectWasDrawnAndWillBe) {
+    using Change = std::function<void(CGameScene & scene, Probe & b)>;
     struct Case {
         const char* name;
         bool redraw;
-        std::function<void(Probe& b)> beforeThePass;
-        std::function<void(Probe& b)> byTheFirstObject;  // in a's update, before b's turn
+        Change beforeThePass;
+        Change byTheFirstObject;  // in a's update, before b's turn
         CRect expected;
     };
     const Case cases[] = {
         {"moved by an earlier object",
          true,
          nullptr,
-         [](Probe& b) { b.Move(40, 0); },
+         [](CGameScene&, Probe& b) { b.Move(40, 0); },
          {20, 0, 70, 10}},
         {"moved by the program after drawing",
          true,
-         [](Probe& b) { b.SetPosition(60, 0); },
+         [](CGameScene&, Probe& b) { b.SetPosition(60, 0); },
          nullptr,
          {20, 0, 70, 10}},
         {"ended, not redrawn",
          false,
-         [](Probe& b) { b.SetAlive(false); },
+         [](CGameScene&, Probe& b) { b.SetAlive(false); },
          nullptr,
          {20, 0, 30, 10}},
         {"ended and moved, not redrawn",
          false,
          nullptr,
-         [](Probe& b) {
+         [](CGameScene&, Probe& b) {
              b.Move(40, 0);
              b.SetAlive(false);
          },
@@ -137,7 +139,27 @@ TEST_F(GameSceneTest, InvalidateRectCoversWhereAnObjectWasDrawnAndWillBe) {
         {"deleted by an earlier object",
          true,
          nullptr,
-         [](Probe& b) { delete &b; },
+         [](CGameScene&, Probe& b) { delete &b; },
+         {20, 0, 30, 10}},
+        {"removed by an earlier object, not redrawn",
+         false,
+         nullptr,
+         [](CGameScene& scene, Probe& b) { scene.RemoveObject(&b); },
+         {20, 0, 30, 10}},
+        {"removed by the program after drawing, not redrawn",
+         false,
+         [](CGameScene& scene, Probe& b) { scene.RemoveObject(&b); },
+         nullptr,
+         {20, 0, 30, 10}},
+        {"deleted by the program after drawing",
+         true,
+         [](CGameScene&, Probe& b) { delete &b; },
+         nullptr,
+         {20, 0, 30, 10}},
+        {"dropped by an assignment to the scene, not redrawn",
+         false,
+         [](CGameScene& scene, Probe&) { scene = CGameScene(); },
+         nullptr,
          {20, 0, 30, 10}},
         {"not redrawn, staying", false, nullptr, nullptr, {0, 0, 0, 0}},
     };
@@ -149,12 +171,33 @@ TEST_F(GameSceneTest, InvalidateRectCoversWhereAnObjectWasDrawnAndWillBe) {
         scene.AddObject(a);
         scene.AddObject(b);
         scene.OnDraw(nullptr, nullptr);
-        if (c.beforeThePass) c.beforeThePass(*b);
-        if (c.byTheFirstObject) a->onUpdate = [&](Probe&) { c.byTheFirstObject(*b); };
+        if (c.beforeThePass) c.beforeThePass(scene, *b);
+        if (c.byTheFirstObject) a->onUpdate = [&](Probe&) { c.byTheFirstObject(scene, *b); };
         scene.OnUpdate(0);
         EXPECT_EQ(scene.GetInvalidateRect(), c.expected) << c.name;
+        if (!c.redraw) {
+            a->onUpdate = nullptr;
+            scene.OnUpdate(0);  // repainted once: the pass after adds it no more
+            EXPECT_TRUE(scene.GetInvalidateRect().IsRectNull()) << c.name;
+        }
         TearDown();
     }
+}
+
+// A copy of a scene that lists an object which ends in the other one repaints where it was
+// drawn at its own next update.
+TEST_F(GameSceneTest, AnObjectEndingInAnotherSceneIsRepaintedInACopy) {
+    CGameScene scene;
+    Probe* b = Make("b", {20, 0, 30, 10});
+    b->SetRedraw(false);
+    scene.AddObject(b);
+    CGameScene copy(scene);
+    copy.OnDraw(nullptr, nullptr);
+    b->SetAlive(false);
+    scene.OnUpdate(0);
+    EXPECT_FALSE(IsLive(b));
+    copy.OnUpdate(0);
+    EXPECT_EQ(copy.GetInvalidateRect(), CRect(20, 0, 30, 10));
 }
 
 TEST_F(GameSceneTest, EachUpdateStartsFromAnEmptyInvalidateRect) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include <functional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -82,6 +83,11 @@ protected:
 
     ProbeWorld world_;
 };
+
+// Rectangles in failure messages as their four coordinates.
+inline void PrintTo(const CRect& r, std::ostream* os) {
+    *os << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
+}
 
 // The scene's objects from front to back.
 inline std::vector<CGameObject*> Listed(CGameScene& scene) {

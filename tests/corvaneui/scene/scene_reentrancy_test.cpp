@@ -40,9 +40,9 @@ TEST_F(SceneReentrancyTest, ChangesMadeByAnObjectDuringItsUpdate) {
          [](CGameScene&, Probe*, Probe*, Probe* c, Probe*) { c->SetAlive(false); },
          {"a.update", "b.update", "c.update", "c.destroy", "c.deleted"},
          {"a", "b"}},
-        {"appends one, first visited in the next pass",
+        {"appends one, visited in the same pass",
          [](CGameScene& s, Probe*, Probe*, Probe*, Probe* d) { s.AddObject(d); },
-         {"a.update", "b.update", "c.update"},
+         {"a.update", "b.update", "c.update", "d.update"},
          {"a", "b", "c", "d"}},
         {"raises the next one to the top",
          [](CGameScene& s, Probe*, Probe* b, Probe*, Probe*) { s.BringToTop(b); },
@@ -52,13 +52,20 @@ TEST_F(SceneReentrancyTest, ChangesMadeByAnObjectDuringItsUpdate) {
          [](CGameScene& s, Probe* a, Probe*, Probe*, Probe*) { s.BringToTop(a); },
          {"a.update", "b.update", "c.update"},
          {"b", "c", "a"}},
-        {"raises the last one and adds one",
+        {"adds one and raises the last one above it",
          [](CGameScene& s, Probe*, Probe*, Probe* c, Probe* d) {
              s.AddObject(d);
              s.BringToTop(c);
          },
-         {"a.update", "b.update", "c.update"},
+         {"a.update", "b.update", "d.update", "c.update"},
          {"a", "b", "d", "c"}},
+        {"raises itself and adds one",
+         [](CGameScene& s, Probe* a, Probe*, Probe*, Probe* d) {
+             s.BringToTop(a);
+             s.AddObject(d);
+         },
+         {"a.update", "b.update", "c.update", "d.update"},
+         {"b", "c", "a", "d"}},
         {"empties the scene by assignment",
          [](CGameScene& s, Probe*, Probe*, Probe*, Probe*) { s = CGameScene(); },
          {"a.update"},
@@ -87,8 +94,8 @@ TEST_F(SceneReentrancyTest, ChangesMadeByAnObjectDuringItsUpdate) {
     }
 }
 
-// Objects that raise themselves, or add new objects, every time they are called: each pass
-// still calls each listed object once and ends. (A cap stops the raising in case it does not.)
+// Objects that raise themselves every time they are called: each pass still calls each listed
+// object once and ends. (A cap stops the raising in case it does not.)
 TEST_F(SceneReentrancyTest, EachListingIsVisitedAtMostOncePerPass) {
     constexpr int kCap = 50;
     struct Case {
@@ -99,8 +106,6 @@ TEST_F(SceneReentrancyTest, EachListingIsVisitedAtMostOncePerPass) {
     const Case cases[] = {
         {"raising itself in its update", false, [](CGameScene& s, Probe& p) { s.BringToTop(&p); }},
         {"raising itself in its draw", true, [](CGameScene& s, Probe& p) { s.BringToTop(&p); }},
-        {"adding a new object in its update", false,
-         [this](CGameScene& s, Probe&) { s.AddObject(Make("new")); }},
     };
     for (const Case& c : cases) {
         CGameScene scene;
@@ -124,6 +129,25 @@ TEST_F(SceneReentrancyTest, EachListingIsVisitedAtMostOncePerPass) {
         TearDown();
         Log().clear();
     }
+}
+
+// An object that a's update adds, at (200, 0, 210, 10), is updated in the same pass and its area
+// joins a's: a game that spawns a card from another object's update repaints it at once.
+TEST_F(SceneReentrancyTest, AnObjectAddedDuringThePassIsUpdatedAndRepaintedInIt) {
+    CGameScene scene;
+    Probe* a = Make("a", {0, 0, 50, 10});
+    Probe* after = Make("after");
+    Probe* added = Make("added", {190, 0, 200, 10});
+    added->onUpdate = [](Probe& self) { self.Move(10, 0); };
+    a->onUpdate = [&](Probe&) {
+        if (!scene.IsObjectExist(added)) scene.AddObject(added);
+    };
+    scene.AddObject(a);
+    scene.AddObject(after);
+    scene.OnUpdate(0);
+    EXPECT_THAT(Log(), ElementsAre("a.update", "after.update", "added.update"));
+    EXPECT_EQ(scene.GetInvalidateRect(), CRect(0, 0, 210, 10));
+    EXPECT_EQ(added->GetRect(), CRect(200, 0, 210, 10));
 }
 
 TEST_F(SceneReentrancyTest, AnObjectAppendedByTheLastOneWaitsForTheNextPass) {
@@ -270,10 +294,10 @@ TEST_F(SceneReentrancyTest, ChangesMadeDuringTheDrawPass) {
     a->onDraw = [&](Probe&) {
         scene.RemoveObject(b);
         c->SetAlive(false);  // not drawn now, deleted by the next update
-        scene.AddObject(d);  // drawn from the next frame on
+        scene.AddObject(d);  // drawn in this frame already
     };
     scene.OnDraw(nullptr, nullptr);
-    EXPECT_THAT(Log(), ElementsAre("a.draw"));
+    EXPECT_THAT(Log(), ElementsAre("a.draw", "d.draw"));
     a->onDraw = nullptr;
     scene.OnUpdate(0);
     EXPECT_THAT(Listed(scene), ElementsAre(a, d));
