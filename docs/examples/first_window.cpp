@@ -1,9 +1,11 @@
-// A first window: a top-level window of the program's own and its device context, a game loop
-// that pumps the window's messages, steps a CGameScene and presents each frame, and a GameMsg
-// that a headless run answers itself. On a desktop (DISPLAY set) the window is a real one; with
+// A first window: a top-level window of the program's own and its device context, a game that
+// steps a CGameScene on every tick of the window's timer, a message loop that presents each
+// frame, and a GameMsg in the middle of the game, under which the game goes on (a headless run
+// answers it itself). On a desktop (DISPLAY set) the window is a real one; with
 // CORVANE_DISPLAY=headless it is drawn on the in-memory screen, which the program saves as
 // first_window.png.
 #include <cstdio>
+#include <functional>
 
 #include <corvaneui/controls/CBaseMsgDlg.h>
 #include <corvaneui/scene/CGameObject.h>
@@ -15,11 +17,14 @@
 #include <platform/user/windows/input.h>
 #include <platform/user/windows/message_queue.h>
 #include <platform/user/windows/styles.h>
+#include <platform/user/windows/timer.h>
 #include <platform/user/windows/window.h>
 
 namespace {
 
 constexpr int kWidth = 640, kHeight = 480;
+constexpr UINT_PTR kStepTimer = 1;
+constexpr UINT kStepMs = 16;  // about 60 steps a second
 constexpr UINT kSteps = 240;  // four seconds; a game runs until the player quits
 
 // [docs:scene-objects]
@@ -52,46 +57,104 @@ public:
 };
 // [docs-end:scene-objects]
 
+// [docs:game-step]
+// The game: one step of the scene and its repaint, run by the window's timer.
+class Game {
+public:
+    explicit Game(HWND window) : dc_(CWnd::FromHandle(window)) { scene_.AddObject(&felt_); }
+    ~Game() {
+        // The scene deletes only the objects that end in an update: end the chips still flying.
+        scene_.RemoveObject(&felt_);
+        for (auto it = scene_.GetEnumerator(); it != scene_.GetEnumeratorEnd(); ++it)
+            (*it)->SetAlive(false);
+        scene_.OnUpdate(0);
+    }
+    UINT Steps() const { return step_; }
+
+    void Step() {
+        ++step_;
+        if (step_ % 30 == 1) scene_.AddObject(new Chip(40 + static_cast<int>(step_) % 400));
+        scene_.OnUpdate(step_);  // moves everything, gathers the area to repaint
+        CRect dirty = scene_.GetInvalidateRect();
+        dc_.IntersectClipRect(&dirty);
+        scene_.OnDraw(&dc_, nullptr);  // draws what lies in the clip, bottom up
+        dc_.SelectClipRgn(nullptr);
+    }
+
+private:
+    CClientDC dc_;  // the window's context, given back when the game ends
+    CGameScene scene_;
+    Felt felt_;
+    UINT step_ = 0;
+};
+// [docs-end:game-step]
+
 // [docs:window-proc]
-// Closing the window (on a desktop) ends the game loop.
+// The window's timer steps the game; closing the window (on a desktop) ends it.
 LRESULT GameWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* game = reinterpret_cast<Game*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (message == WM_TIMER && wParam == kStepTimer && game) {
+        game->Step();
+        return 0;
+    }
     if (message == WM_DESTROY) PostQuitMessage(0);
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 // [docs-end:window-proc]
 
-// [docs:game-loop]
-// Runs the game in the window until the player closes it (or kSteps have passed).
-void PlayGame(HWND window) {
-    CClientDC dc(CWnd::FromHandle(window));  // the window's context, given back when dc goes
-    CGameScene scene;
-    Felt felt;
-    scene.AddObject(&felt);
-    bool running = true;
-    for (UINT step = 1; running && step <= kSteps; ++step) {
-        // The event pump: input, paints and timers become messages for the window procedures.
+// [docs:message-loop]
+// The message loop: input, paints and the timer's ticks become calls of the window procedures;
+// in between, the screen is presented and the thread sleeps until input, the next tick or a
+// post. Runs until `done`; false when the player closed the window.
+bool RunMessages(const std::function<bool()>& done) {
+    while (!done()) {
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) running = false;
+            if (msg.message == WM_QUIT) return false;
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
         }
-        if (step % 30 == 1) scene.AddObject(new Chip(40 + static_cast<int>(step) % 400));
-        scene.OnUpdate(step);  // moves everything, gathers the area to repaint
-        CRect dirty = scene.GetInvalidateRect();
-        dc.IntersectClipRect(&dirty);
-        scene.OnDraw(&dc, nullptr);  // draws what lies in the clip, bottom up
-        dc.SelectClipRgn(nullptr);
-        // Presents the screen, then waits for input or 16 ms: about 60 steps a second.
-        platform::display::IdleStep(16);
+        platform::display::IdleStep();
     }
-    // The scene deletes only the objects that end in an update: end the chips still flying.
-    scene.RemoveObject(&felt);
-    for (auto it = scene.GetEnumerator(); it != scene.GetEnumeratorEnd(); ++it)
-        (*it)->SetAlive(false);
-    scene.OnUpdate(0);
+    return true;
 }
-// [docs-end:game-loop]
+// [docs-end:message-loop]
+
+// Plays kSteps steps with a question half way; answers the exit status.
+int PlayGame(HWND window) {
+    // [docs:game-start]
+    Game game(window);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&game));
+    SetTimer(window, kStepTimer, kStepMs, nullptr);
+    // [docs-end:game-start]
+    bool open = RunMessages([&] { return game.Steps() >= kSteps / 2; });
+
+    // [docs:message-box]
+    // GameMsg runs a message loop of its own until it is answered, and that loop dispatches the
+    // window's timer as well: the chips fly on under the box. On the in-memory screen nobody
+    // can click: answer as a player would, with Enter, half a second later. A real display
+    // leaves the answer to the player.
+    const UINT asked = game.Steps();
+    if (!platform::ModalLoopsCanBeAnswered()) {
+        platform::SetModalIdleHook([&game, asked](HWND) {
+            if (game.Steps() >= asked + 30)
+                platform::display::InjectKey(VK_RETURN);
+            else
+                platform::display::IdleStep(kStepMs);  // waits for the next tick
+        });
+    }
+    const int answer = GameMsg(L"再来一局吗？", CWnd::FromHandle(window));
+    platform::SetModalIdleHook(nullptr);
+    // [docs-end:message-box]
+    const UINT underTheBox = game.Steps() - asked;
+    std::printf("GameMsg answered %d after %u steps of the game under it\n", answer, underTheBox);
+
+    if (open) RunMessages([&] { return game.Steps() >= kSteps; });
+    KillTimer(window, kStepTimer);
+    SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+    const bool answered = answer == IDOK || answer == IDCANCEL;
+    return answered && underTheBox > 0 ? 0 : 1;
+}
 
 }  // namespace
 
@@ -111,21 +174,10 @@ int main() {
     if (window == nullptr) return 1;
     // [docs-end:window]
 
-    PlayGame(window);
+    const int status = PlayGame(window);
     std::printf("display %s, game over\n", platform::display::CurrentBackend().Name());
     if (!platform::display::CurrentBackend().HasOwnInput())
         platform::display::SaveScreenPng("first_window.png");
-
-    // [docs:message-box]
-    // On the in-memory screen nobody can click: answer as a player would, with Enter. A real
-    // display leaves the answer to the player.
-    if (!platform::ModalLoopsCanBeAnswered())
-        platform::SetModalIdleHook([](HWND) { platform::display::InjectKey(VK_RETURN); });
-    const int answer = GameMsg(L"再来一局吗？", nullptr);
-    platform::SetModalIdleHook(nullptr);
-    // [docs-end:message-box]
-    std::printf("GameMsg answered %d\n", answer);
-
     if (IsWindow(window)) DestroyWindow(window);
-    return answer == IDOK || answer == IDCANCEL ? 0 : 1;
+    return status;
 }

@@ -29,9 +29,9 @@ void HandlePeerData(Peers& peers, DWORD peerId, const void* data, DWORD length) 
 }
 
 // [docs:poll]
-// The game loop's part: the tick, then the waiting datagrams. Receive answers 1 for a peer's
-// data and 0 both for a control message it handled and for an empty socket, so a 0 does not
-// mean that nothing is left: take up to a bound each step.
+// Each tick of the game's timer: the tick, then the waiting datagrams. Receive answers 1 for
+// a peer's data and 0 both for a control message it handled and for an empty socket, so a 0
+// does not mean that nothing is left: take up to a bound each step.
 constexpr int kDatagramsPerStep = 32;
 
 void Poll(Peers& peers, DWORD elapsedMs) {

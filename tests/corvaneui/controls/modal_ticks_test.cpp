@@ -34,10 +34,10 @@ using ::testing::ElementsAre;
 
 constexpr DWORD kGameId = 1001, kOtherId = 1002;
 constexpr UINT_PTR kTickTimer = 1;
-constexpr UINT kTickMs = 50;          // the game's timer
-constexpr DWORD kHeldMs = 15000;      // how long the box stays up: past the 10 s peer time-out
-constexpr DWORD kCardsAtMs = 12000;   // when each side sends a card, after a drop would have been
-constexpr DWORD kDriverStepMs = 20;   // the other player's step, from the idle hook
+constexpr UINT kTickMs = 50;         // the game's timer
+constexpr DWORD kHeldMs = 15000;     // how long the box stays up: past the 10 s peer time-out
+constexpr DWORD kCardsAtMs = 12000;  // when each side sends a card, after a drop would have been
+constexpr DWORD kDriverStepMs = 20;  // the other player's step, from the idle hook
 constexpr int kDatagramsPerPoll = 32;
 
 class Player : public CCorvaneP2P {
