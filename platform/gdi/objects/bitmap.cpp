@@ -1,5 +1,6 @@
 #include <platform/gdi/objects/bitmap.h>
 #include <platform/gdi/objects/internal/handle_table.h>
+#include <platform/kernel/error.h>
 
 #include <algorithm>
 #include <cstring>
@@ -19,15 +20,35 @@ HBITMAP NewDibLocked(const BITMAPINFOHEADER& header, PixelFormat format, const D
 
 }  // namespace platform::gdi
 
-HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits) {
-    if (planes == 0 || planes > 32 || bitsPerPixel > 32) return nullptr;
+namespace {
+
+// The depth a bitmap of planes x bitsPerPixel gets: the formats there are, the others rounded up
+// to the next one (2 to 4, 3 and 5..7 to 8, 9..15 to 16, 17..23 to 24, 25..31 to 32); 0 for
+// none (0 or more than 32 bits).
+UINT DdbDepth(UINT planes, UINT bitsPerPixel) {
+    if (planes == 0 || planes > 32 || bitsPerPixel > 32) return 0;
     const UINT depth = planes * bitsPerPixel;
-    if (depth != 1 && depth != 4 && depth != 8 && depth != 16 && depth != 24 && depth != 32) {
+    if (depth == 0 || depth > 32) return 0;
+    if (depth == 1 || depth == 4) return depth;
+    if (depth <= 8) return depth == 2 ? 4 : 8;
+    return (depth + 7) / 8 * 8;
+}
+
+}  // namespace
+
+HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits) {
+    const UINT depth = DdbDepth(planes, bitsPerPixel);
+    if (depth == 0 || width <= 0 || height <= 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     std::lock_guard lock(GdiLock());
     HBITMAP h = NewDdbLocked(width, height, DisplayFormat(static_cast<int>(depth)));
-    if (h && bits) {
+    if (!h) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    if (bits) {
         Surface& s = Find<BitmapObject>(h, OBJ_BITMAP)->surface;
         std::memcpy(s.base, bits, s.Bytes());
     }
@@ -65,9 +86,11 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height) {
 LONG GetBitmapBits(HBITMAP bitmap, LONG count, LPVOID bits) {
     std::lock_guard lock(GdiLock());
     const BitmapObject* b = Find<BitmapObject>(bitmap, OBJ_BITMAP);
-    if (!b || count <= 0 || !bits) return 0;
+    if (!b) return 0;
     const Surface& s = b->surface;
     const std::size_t rowBytes = RowBytes(s.width, s.format.bpp, 2);
+    if (!bits) return static_cast<LONG>(rowBytes * static_cast<std::size_t>(s.height));
+    if (count <= 0) return 0;
     const std::size_t want = static_cast<std::size_t>(count);
     std::size_t done = 0;
     for (int y = 0; y < s.height && done < want; ++y) {

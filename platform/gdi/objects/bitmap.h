@@ -21,9 +21,13 @@ struct BITMAP {
 using PBITMAP = BITMAP*;
 using LPBITMAP = BITMAP*;
 
-// A bitmap of width x height; planes x bitsPerPixel must be 1 (monochrome) or one of 4, 8, 16,
-// 24, 32 (display-like formats). bits, when given, holds the first rows top-down, each row
-// word-aligned; otherwise the pixels are zero.
+// A bitmap of width x height at a depth of planes x bitsPerPixel: 1 (monochrome) or one of 4, 8,
+// 16, 24, 32 (display-like formats); the depths between are rounded up to the next of these, as
+// on the original (2 gives 4; 3, 5, 6 and 7 give 8; 9..15 give 16; 17..23 give 24; 25..31 give
+// 32), and GetObjectW then reports the rounded depth. bits, when given, holds the first rows
+// top-down, each row word-aligned; otherwise the pixels are zero. On failure NULL with the last
+// error (kernel/error.h) ERROR_INVALID_PARAMETER for a depth of 0 or above 32 or a side <= 0,
+// ERROR_NOT_ENOUGH_MEMORY for pixels that cannot be allocated (more than 256 MiB among them).
 PLATFORM_API HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel,
                                   const void* bits);
 PLATFORM_API HBITMAP CreateBitmapIndirect(const BITMAP* bitmap);
@@ -31,6 +35,7 @@ PLATFORM_API HBITMAP CreateBitmapIndirect(const BITMAP* bitmap);
 // 1x1 bitmap gives monochrome, as on the original); the screen's contexts give the display's
 // format. Pixels start black (zero).
 PLATFORM_API HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
-// Raw rows of a device-dependent bitmap (word-aligned, top-down). Answer: bytes copied.
+// Raw rows of a bitmap (word-aligned, top-down, also for a DIB section). Answer: bytes copied;
+// with bits null, whatever count says, the size of all rows (row bytes x height).
 PLATFORM_API LONG GetBitmapBits(HBITMAP bitmap, LONG count, LPVOID bits);
 PLATFORM_API LONG SetBitmapBits(HBITMAP bitmap, DWORD count, const void* bits);

@@ -166,7 +166,6 @@ TEST_F(GdiTest, MonochromeBitmapsFromRows) {
     EXPECT_EQ(c.At(1, 0), RGB(0, 0, 0));
     EXPECT_EQ(c.At(1, 1), RGB(255, 255, 255));
     EXPECT_EQ(CreateBitmap(0, 2, 1, 1, nullptr), nullptr);
-    EXPECT_EQ(CreateBitmap(2, 2, 1, 3, nullptr), nullptr);
     EXPECT_EQ(CreateBitmap(1 << 20, 1 << 20, 1, 32, nullptr), nullptr);  // too large
 }
 
