@@ -81,14 +81,18 @@ UINT GetSystemPaletteEntries(HDC hdc, UINT start, UINT count, LPPALETTEENTRY ent
     std::lock_guard lock(GdiLock());
     if (!FindDc(hdc)) return 0;
     const int bpp = State().displayBpp;
-    if (bpp > 8) return 0;
-    const auto& table = SystemTable(bpp);
-    if (!entries) return static_cast<UINT>(table.size());
+    // Without a palette of its own the display still reports the 20 static colours where an
+    // 8-bit system palette keeps them (0..9, 246..255), black between, and answers 0.
+    const bool ownPalette = bpp <= 8;
+    const auto& table = SystemTable(ownPalette ? bpp : 8);
+    if (!entries) return ownPalette ? static_cast<UINT>(table.size()) : 0;
     if (start >= table.size()) return 0;
     const std::size_t copied = std::min<std::size_t>(count, table.size() - start);
     for (std::size_t i = 0; i < copied; ++i) {
-        const RGBQUAD& q = table[start + i];
+        const std::size_t index = start + i;
+        const bool shown = ownPalette || index < 10 || index >= 246;
+        const RGBQUAD q = shown ? table[index] : RGBQUAD{0, 0, 0, 0};
         entries[i] = PALETTEENTRY{q.rgbRed, q.rgbGreen, q.rgbBlue, 0};
     }
-    return static_cast<UINT>(copied);
+    return ownPalette ? static_cast<UINT>(copied) : 0;
 }

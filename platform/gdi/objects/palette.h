@@ -31,4 +31,7 @@ PLATFORM_API UINT SetPaletteEntries(HPALETTE palette, UINT start, UINT count,
 PLATFORM_API UINT GetNearestPaletteIndex(HPALETTE palette, COLORREF colour);
 // The nearest colour the context's bitmap can show.
 PLATFORM_API COLORREF GetNearestColor(HDC dc, COLORREF colour);
+// Entries [start, start + count) of the system palette (a null buffer asks for its size). A
+// display of more than 8 bits has none: it writes the 20 static colours at 0..9 and 246..255
+// and black at the other indices below 256, and answers 0 (also for a null buffer).
 PLATFORM_API UINT GetSystemPaletteEntries(HDC dc, UINT start, UINT count, LPPALETTEENTRY entries);

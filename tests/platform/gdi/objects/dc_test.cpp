@@ -124,5 +124,42 @@ TEST_F(GdiTest, PalettesSelectAndMatch) {
     EXPECT_EQ(CreatePalette(&empty), nullptr);
 }
 
+TEST_F(GdiTest, SystemPaletteOfADisplayWithoutOne) {
+    PALETTEENTRY statics[20];
+    ASSERT_EQ(
+        GetPaletteEntries(static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), 0, 20, statics),
+        20u);
+    auto same = [](const PALETTEENTRY& a, const PALETTEENTRY& b) {
+        return a.peRed == b.peRed && a.peGreen == b.peGreen && a.peBlue == b.peBlue &&
+               a.peFlags == b.peFlags;
+    };
+    for (int depth : {32, 24, 16}) {
+        SCOPED_TRACE(depth);
+        ASSERT_TRUE(platform::SetDisplayDepthForTesting(depth));
+        HDC screen = GetDC(nullptr);
+        PALETTEENTRY entries[256];
+        std::memset(entries, 0x55, sizeof entries);
+        EXPECT_EQ(GetSystemPaletteEntries(screen, 0, 256, entries), 0u);
+        const PALETTEENTRY black{0, 0, 0, 0};
+        for (int i = 0; i < 256; ++i) {
+            const PALETTEENTRY& want = i < 10 ? statics[i] : i >= 246 ? statics[i - 236] : black;
+            EXPECT_TRUE(same(entries[i], want)) << "entry " << i;
+        }
+        // A range from the upper statics on, clipped to the 256 entries.
+        std::memset(entries, 0x55, sizeof entries);
+        EXPECT_EQ(GetSystemPaletteEntries(screen, 250, 20, entries), 0u);
+        for (int i = 0; i < 6; ++i) EXPECT_TRUE(same(entries[i], statics[14 + i])) << i;
+        EXPECT_EQ(entries[6].peRed, 0x55);
+        EXPECT_EQ(GetSystemPaletteEntries(screen, 0, 0, nullptr), 0u);
+        ReleaseDC(nullptr, screen);
+    }
+    ASSERT_TRUE(platform::SetDisplayDepthForTesting(8));
+    HDC screen = GetDC(nullptr);
+    PALETTEENTRY entries[256];
+    EXPECT_EQ(GetSystemPaletteEntries(screen, 0, 256, entries), 256u);
+    EXPECT_TRUE(same(entries[255], statics[19]));
+    ReleaseDC(nullptr, screen);
+}
+
 }  // namespace
 }  // namespace gdi_test
