@@ -111,16 +111,12 @@ int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom) {
         dc->clip = RECT{0, 0, 0, 0};
         return NULLREGION;
     }
-    if (dc->clipped) {
-        dc->clip = Intersect(dc->clip, wanted);
-    } else {
-        // No clip yet means the whole bitmap.
-        const BitmapObject* b = DcBitmap(*dc);
-        const RECT whole{0, 0, b ? b->surface.width : 0, b ? b->surface.height : 0};
-        dc->clip = Intersect(whole, wanted);
-        dc->clipped = true;
-    }
-    return Kind(dc->clip);
+    // Kept as given, not cut to the bitmap now selected: a larger bitmap selected later is
+    // clipped by the rectangle alone.
+    dc->clip = dc->clipped ? Intersect(dc->clip, wanted) : wanted;
+    dc->clipped = true;
+    const BitmapObject* b = DcBitmap(*dc);
+    return b ? Kind(DrawableRect(*dc, b->surface)) : Kind(dc->clip);
 }
 
 int GetClipBox(HDC hdc, LPRECT rect) {

@@ -29,7 +29,10 @@ PLATFORM_API BOOL SetRectRgn(HRGN region, int left, int top, int right, int bott
 
 // Replaces the clip by a copy of region (null: no clip). Answers the new clip's kind.
 PLATFORM_API int SelectClipRgn(HDC dc, HRGN region);
-// Narrows the clip to its overlap with the rectangle. Answers the new clip's kind.
+// Narrows the clip to its overlap with the rectangle (with no clip yet, the clip becomes the
+// rectangle as given: it is not cut to the bitmap selected now, so a larger one selected later
+// is drawn up to the rectangle). Answers the kind of what can now be drawn of the bitmap
+// selected, clip and bitmap together.
 PLATFORM_API int IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
 // Copies the clip that SelectClipRgn and IntersectClipRect made, in the context's coordinates,
 // into `region`, an existing region. 1 when there is one, 0 (region untouched) when there is

@@ -87,6 +87,41 @@ TEST_F(GdiTest, ClipRegionsLimitDrawing) {
     EXPECT_EQ(static_cast<const uint32_t*>(bits)[0], 0u);  // untouched outside the old clip
 }
 
+// The clip rectangle is kept as given, not cut to the bitmap selected when it was set: a larger
+// bitmap selected afterwards is drawn up to the rectangle.
+TEST_F(GdiTest, IntersectClipRectOutlivesASmallerBitmap) {
+    for (int bpp : {32, 16, 8}) {
+        for (auto path : {platform::BlitPath::kFast, platform::BlitPath::kReference}) {
+            platform::SetBlitPathForTesting(path);
+            SCOPED_TRACE(::testing::Message()
+                         << bpp << " bits, "
+                         << (path == platform::BlitPath::kFast ? "fast" : "reference"));
+            HDC dc = CreateCompatibleDC(nullptr);
+            void* bits;
+            HBITMAP small = MakeDib(bpp, 4, 4, &bits);
+            HBITMAP large = MakeDib(bpp, 8, 8, &bits);
+            HGDIOBJ stock = SelectObject(dc, small);
+            EXPECT_EQ(IntersectClipRect(dc, 0, 0, 7, 8), SIMPLEREGION);
+            SelectObject(dc, large);
+            RECT box;
+            EXPECT_EQ(GetClipBox(dc, &box), SIMPLEREGION);
+            EXPECT_EQ(box.right, 7);
+            EXPECT_EQ(box.bottom, 8);
+            const COLORREF white = GetNearestColor(dc, RGB(255, 255, 255));
+            const RECT all{0, 0, 8, 8};
+            EXPECT_TRUE(FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH))));
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 7; ++x) ASSERT_EQ(GetPixel(dc, x, y), white) << x << "," << y;
+            SelectClipRgn(dc, nullptr);
+            EXPECT_NE(GetPixel(dc, 7, 0), white);  // outside the rectangle
+            SelectObject(dc, stock);
+            DeleteDC(dc);
+            DeleteObject(small);
+            DeleteObject(large);
+        }
+    }
+}
+
 TEST_F(GdiTest, HostileCoordinatesNeverLeaveTheBitmaps) {
     struct Case {
         int x, y, w, h, sx, sy, sw, sh;
