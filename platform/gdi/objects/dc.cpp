@@ -239,7 +239,7 @@ COLORREF SetPixel(HDC hdc, int x, int y, COLORREF colour) {
         BitmapObject* b;
         int bx, by;
         if (!LocatePixel(dc, x, y, b, bx, by)) return CLR_INVALID;
-        const std::uint32_t raw = Encode(b->surface.format, ResolveColour(dc, colour));
+        const std::uint32_t raw = EncodeColour(b->surface.format, ResolveColour(dc, colour));
         PutRaw(b->surface, bx, by, raw);
         return Decode(b->surface.format, raw);
     });

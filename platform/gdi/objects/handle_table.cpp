@@ -152,7 +152,15 @@ COLORREF ResolveColour(const DcObject& dc, COLORREF colour) {
         const PALETTEENTRY& e = pal->entries[i < pal->entries.size() ? i : 0];
         return RGB(e.peRed, e.peGreen, e.peBlue);
     }
+    if (IsDibIndex(colour)) return colour;
     return colour & 0x00FFFFFF;
+}
+
+COLORREF PlainColour(const DcObject& dc, COLORREF colour) {
+    const COLORREF resolved = ResolveColour(dc, colour);
+    if (!IsDibIndex(resolved)) return resolved;
+    const BitmapObject* b = DcBitmap(dc);
+    return b ? Decode(b->surface.format, EncodeColour(b->surface.format, resolved)) : 0;
 }
 
 }  // namespace platform::gdi

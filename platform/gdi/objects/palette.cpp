@@ -74,7 +74,7 @@ COLORREF GetNearestColor(HDC hdc, COLORREF colour) {
     const BitmapObject* b = DcBitmap(*dc);
     if (!b) return CLR_INVALID;
     const PixelFormat& f = b->surface.format;
-    return Decode(f, Encode(f, ResolveColour(*dc, colour)));
+    return Decode(f, EncodeColour(f, ResolveColour(*dc, colour)));
 }
 
 UINT GetSystemPaletteEntries(HDC hdc, UINT start, UINT count, LPPALETTEENTRY entries) {

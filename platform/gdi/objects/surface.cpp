@@ -189,6 +189,12 @@ std::uint32_t Encode(const PixelFormat& f, COLORREF c) {
     }
 }
 
+std::uint32_t EncodeColour(const PixelFormat& f, COLORREF colour) {
+    if (!IsDibIndex(colour)) return Encode(f, colour);
+    const std::uint32_t index = colour & 0xFFFFu;
+    return f.Indexed() && index < f.table.size() ? index : 0u;
+}
+
 const std::vector<RGBQUAD>& SystemTable(int bpp) {
     static const std::vector<RGBQUAD> mono = {ColourToQuad(RGB(0, 0, 0)),
                                               ColourToQuad(RGB(255, 255, 255))};

@@ -15,7 +15,7 @@ namespace platform::gdi {
 bool PatternFor(const DcObject& dc, const PixelFormat& dst, std::uint32_t& pattern) {
     const auto* brush = Find<BrushObject>(dc.brush, OBJ_BRUSH);
     if (!brush || brush->style != BS_SOLID) return false;
-    pattern = Encode(dst, ResolveColour(dc, brush->colour));
+    pattern = EncodeColour(dst, ResolveColour(dc, brush->colour));
     return true;
 }
 
@@ -80,7 +80,7 @@ BOOL Draw(HDC hdst, Extent dx, Extent dy, const SourceSide* src, Extent sx, Exte
             // nearest the key colour, the entry a colour-to-monochrome copy with the key as
             // background marks, so that both transparent paths leave out the same pixels.
             job.keyed = true;
-            job.key = Encode(job.src->format, src->keyColour);
+            job.key = EncodeColour(job.src->format, src->keyColour);
         }
     }
     Run(job);

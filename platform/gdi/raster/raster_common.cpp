@@ -84,11 +84,11 @@ Converter MakeConverter(const PixelFormat& src, const PixelFormat& dst, COLORREF
         c.kind = Converter::kIdentity;
     } else if (src.monoDdb) {
         c.kind = Converter::kMonoToColour;
-        c.mono0 = Encode(dst, dstText);
-        c.mono1 = Encode(dst, dstBk);
+        c.mono0 = EncodeColour(dst, dstText);
+        c.mono1 = EncodeColour(dst, dstBk);
     } else if (dst.monoDdb) {
         c.kind = Converter::kColourToMono;
-        c.srcBk = Encode(src, srcBk);
+        c.srcBk = EncodeColour(src, srcBk);
     } else {
         c.kind = Converter::kViaColour;
     }

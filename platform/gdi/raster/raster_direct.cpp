@@ -70,12 +70,12 @@ bool DrawUnscaled(const DcObject& dstDc, const Surface& dst, const DcObject& src
     if (inPlace) {
         if (key) {
             op.keyed = true;
-            op.key = Encode(sf, ResolveColour(srcDc, *key));
+            op.key = EncodeColour(sf, ResolveColour(srcDc, *key));
         }
         fast::CopyRows(op, rows, srcRows, kernels);
     } else {
-        op.mono0 = Encode(df, ResolveColour(dstDc, dstDc.textColour));
-        op.mono1 = Encode(df, ResolveColour(dstDc, dstDc.bkColour));
+        op.mono0 = EncodeColour(df, ResolveColour(dstDc, dstDc.textColour));
+        op.mono1 = EncodeColour(df, ResolveColour(dstDc, dstDc.bkColour));
         fast::ExpandMonoRows(op, rows, srcRows, static_cast<unsigned>(firstColumn & 7), kernels);
     }
     return true;

@@ -60,8 +60,8 @@ bool MakeTextTarget(const DcObject& dc, const RECT* clip, TextTarget& out) {
                           static_cast<long long>(clip->right) + dc.origin.x,
                           static_cast<long long>(clip->bottom) + dc.origin.y);
     }
-    out.text = ResolveColour(dc, dc.textColour);
-    out.background = ResolveColour(dc, dc.bkColour);
+    out.text = PlainColour(dc, dc.textColour);
+    out.background = PlainColour(dc, dc.bkColour);
     out.opaque = dc.bkMode == OPAQUE;
     return true;
 }

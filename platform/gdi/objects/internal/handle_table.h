@@ -148,8 +148,12 @@ HGDIOBJ StockObjectLocked(int index);
 inline BitmapObject* DcBitmap(const DcObject& dc) {
     return Find<BitmapObject>(dc.bitmap, OBJ_BITMAP);
 }
-// Plain colour of a COLORREF in a context: PALETTEINDEX through its palette, flags stripped.
+// A COLORREF as the context reads it: PALETTEINDEX through its palette, flags stripped; a
+// DIBINDEX is kept for EncodeColour (surface.h) to take as a pixel value.
 COLORREF ResolveColour(const DcObject& dc, COLORREF colour);
+// The plain colour (0x00BBGGRR), a DIBINDEX being the colour of that pixel value of the
+// context's bitmap.
+COLORREF PlainColour(const DcObject& dc, COLORREF colour);
 // What the context may draw into, in bitmap coordinates: the bitmap, its limit, its clip.
 inline RECT DrawableRect(const DcObject& dc, const Surface& s) {
     RECT r{0, 0, s.width, s.height};

@@ -57,6 +57,13 @@ void PutRaw(const Surface& s, int x, int y, std::uint32_t raw);
 // table entry (an exact one when there is one, the lowest index among equals).
 COLORREF Decode(const PixelFormat& f, std::uint32_t raw);
 std::uint32_t Encode(const PixelFormat& f, COLORREF colour);
+// A caller's colour once its context has resolved it (ResolveColour in handle_table.h): a
+// DIBINDEX(n) is pixel value n where the format's table has an entry n and 0 otherwise; any
+// other colour is encoded as Encode does.
+inline bool IsDibIndex(COLORREF colour) {
+    return (colour >> 16) == 0x10FFu;
+}
+std::uint32_t EncodeColour(const PixelFormat& f, COLORREF colour);
 unsigned NearestIndex(const RGBQUAD* table, std::size_t count, COLORREF colour);
 
 inline COLORREF QuadToColour(RGBQUAD q) {

@@ -161,5 +161,47 @@ TEST_F(GdiTest, SystemPaletteOfADisplayWithoutOne) {
     ReleaseDC(nullptr, screen);
 }
 
+// DIBINDEX(n) is entry n of a section's table, even where an earlier entry has its colour; a
+// bitmap without a table takes it as the pixel value 0.
+TEST_F(GdiTest, DibIndexColoursSelectTableEntries) {
+    const COLORREF twice = RGB(10, 20, 30);
+    for (int bpp : {8, 4, 16, 32}) {
+        Info info = DibInfo(bpp, 4, 1);
+        if (bpp <= 8) {
+            info.colours[3] = info.colours[9] = RGBQUAD{30, 20, 10, 0};
+        }
+        const DWORD want = bpp <= 8 ? 9 : 0;
+        for (auto path : {platform::BlitPath::kFast, platform::BlitPath::kReference}) {
+            platform::SetBlitPathForTesting(path);
+            SCOPED_TRACE(::testing::Message()
+                         << bpp << " bits, "
+                         << (path == platform::BlitPath::kFast ? "fast" : "reference"));
+            void* bits;
+            Canvas c(CreateDIBSection(nullptr, info.get(), DIB_RGB_COLORS, &bits, nullptr, 0));
+            PatBlt(c.dc, 0, 0, 4, 1, WHITENESS);
+            const COLORREF shown = bpp <= 8 ? twice : RGB(0, 0, 0);
+            EXPECT_EQ(SetPixel(c.dc, 0, 0, DIBINDEX(9)), shown);
+            HBRUSH brush = CreateSolidBrush(DIBINDEX(9));
+            const RECT r{1, 0, 3, 1};
+            EXPECT_TRUE(FillRect(c.dc, &r, brush));
+            HGDIOBJ old = SelectObject(c.dc, brush);
+            PatBlt(c.dc, 3, 0, 1, 1, PATCOPY);
+            SelectObject(c.dc, old);
+            DeleteObject(brush);
+            EXPECT_EQ(GetNearestColor(c.dc, DIBINDEX(9)), shown);
+            const BYTE* row = static_cast<const BYTE*>(bits);
+            for (int x = 0; x < 4; ++x) {
+                DWORD raw = 0;
+                if (bpp == 4) {
+                    raw = (row[x / 2] >> (x % 2 ? 0 : 4)) & 0xF;
+                } else {
+                    std::memcpy(&raw, row + x * bpp / 8, bpp / 8);
+                }
+                EXPECT_EQ(raw, want) << "x " << x;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace gdi_test
