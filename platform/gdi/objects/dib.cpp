@@ -36,13 +36,26 @@ struct DibLayout {
     std::size_t stride = 0;
 };
 
-// Reads the format a BITMAPINFO describes. withTable: also read its colour table.
-bool ParseLayout(const BITMAPINFO* info, UINT usage, const DcObject* dc, bool withTable,
+// How ParseLayout reads a BITMAPINFO.
+struct ParseOptions {
+    bool withTable = true;      // read its colour table
+    bool defaultMasks = false;  // BI_BITFIELDS with zero masks: the depth's usual masks
+};
+
+// The entries of a colour table that biClrUsed asks for: all 2^bpp for 0, else no more.
+std::size_t TableEntries(const BITMAPINFOHEADER& h) {
+    const std::size_t full = std::size_t{1} << h.biBitCount;
+    return h.biClrUsed ? std::min<std::size_t>(h.biClrUsed, full) : full;
+}
+
+// Reads the format a BITMAPINFO describes. biPlanes is not looked at: the original accepts 0
+// to 64 there alike.
+bool ParseLayout(const BITMAPINFO* info, UINT usage, const DcObject* dc, ParseOptions options,
                  DibLayout& out) {
     if (!info) return false;
     const BITMAPINFOHEADER& h = info->bmiHeader;
-    if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biPlanes != 1 || h.biWidth <= 0 ||
-        h.biHeight == 0 || h.biHeight == INT32_MIN || h.biWidth > kMaxBitmapSide) {
+    if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biWidth <= 0 || h.biHeight == 0 ||
+        h.biHeight == INT32_MIN || h.biWidth > kMaxBitmapSide) {
         return false;
     }
     const int bpp = h.biBitCount;
@@ -58,6 +71,10 @@ bool ParseLayout(const BITMAPINFO* info, UINT usage, const DcObject* dc, bool wi
         if (bpp != 16 && bpp != 32) return false;
         const BYTE* maskAt = h.biSize >= 52 ? reinterpret_cast<const BYTE*>(info) + 40 : after;
         std::memcpy(out.masks, maskAt, sizeof out.masks);
+        if (options.defaultMasks &&
+            std::all_of(out.masks, out.masks + 3, [](DWORD m) { return m == 0; })) {
+            std::memcpy(out.masks, bpp == 16 ? k565 : k888, sizeof out.masks);
+        }
         if (bpp == 16 && std::equal(out.masks, out.masks + 3, k565)) {
             out.format.rgb565 = true;
         } else if (!(bpp == 16 && std::equal(out.masks, out.masks + 3, k555)) &&
@@ -69,26 +86,23 @@ bool ParseLayout(const BITMAPINFO* info, UINT usage, const DcObject* dc, bool wi
         return false;
     }
     out.stride = RowBytes(out.width, bpp, 4);
-    if (bpp <= 8) {
-        const std::size_t full = std::size_t{1} << bpp;
-        out.format.table.assign(full, RGBQUAD{0, 0, 0, 0});
-        if (withTable) {
-            const std::size_t n = h.biClrUsed ? std::min<std::size_t>(h.biClrUsed, full) : full;
-            if (usage == DIB_PAL_COLORS) {
-                const auto* pal = dc ? Find<PaletteObject>(dc->palette, OBJ_PAL) : nullptr;
-                if (!pal || pal->entries.empty()) return false;
-                for (std::size_t i = 0; i < n; ++i) {
-                    WORD index;
-                    std::memcpy(&index, after + 2 * i, 2);
-                    const PALETTEENTRY& e = pal->entries[index < pal->entries.size() ? index : 0];
-                    out.format.table[i] = RGBQUAD{e.peBlue, e.peGreen, e.peRed, 0};
-                }
-            } else if (usage == DIB_RGB_COLORS) {
-                std::memcpy(out.format.table.data(), after, n * sizeof(RGBQUAD));
-                for (auto& q : out.format.table) q.rgbReserved = 0;
-            } else {
-                return false;
+    if (bpp <= 8 && options.withTable) {
+        const std::size_t n = TableEntries(h);
+        out.format.table.assign(n, RGBQUAD{0, 0, 0, 0});
+        if (usage == DIB_PAL_COLORS) {
+            const auto* pal = dc ? Find<PaletteObject>(dc->palette, OBJ_PAL) : nullptr;
+            if (!pal || pal->entries.empty()) return false;
+            for (std::size_t i = 0; i < n; ++i) {
+                WORD index;
+                std::memcpy(&index, after + 2 * i, 2);
+                const PALETTEENTRY& e = pal->entries[index < pal->entries.size() ? index : 0];
+                out.format.table[i] = RGBQUAD{e.peBlue, e.peGreen, e.peRed, 0};
             }
+        } else if (usage == DIB_RGB_COLORS) {
+            std::memcpy(out.format.table.data(), after, n * sizeof(RGBQUAD));
+            for (auto& q : out.format.table) q.rgbReserved = 0;
+        } else {
+            return false;
         }
     }
     return true;
@@ -112,7 +126,8 @@ Surface View(const DibLayout& l, const void* bits) {
     return s;
 }
 
-// Colour table GetDIBits reports for a depth of 8 bits or fewer.
+// Colour table GetDIBits reports for a depth of 8 bits or fewer (a section's own may be shorter
+// than 2^bpp).
 std::vector<RGBQUAD> TableFor(const DcObject& dc, const BitmapObject& b, int bpp) {
     if (b.dib && b.surface.format.bpp == bpp) return b.surface.format.table;
     const auto* pal = Find<PaletteObject>(dc.palette, OBJ_PAL);
@@ -174,13 +189,51 @@ HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT usage, void** bit
     const DcObject* dc = hdc ? FindDc(hdc) : nullptr;
     if (hdc && !dc) return nullptr;
     DibLayout l;
-    if (!ParseLayout(info, usage, dc, true, l)) return nullptr;
+    if (!ParseLayout(info, usage, dc, {}, l)) return nullptr;
     BITMAPINFOHEADER header = info->bmiHeader;
     header.biSizeImage = 0;
     HBITMAP h = NewDibLocked(header, std::move(l.format), l.masks);
     if (h && bits) *bits = Find<BitmapObject>(h, OBJ_BITMAP)->surface.base;
     return h;
 }
+
+namespace {
+
+// The scan lines [first, last) of a GetDIBits or SetDIBits call. Scan lines are the bitmap's,
+// counted from its bottom whichever row order the caller's layout has; only lines inside both
+// the bitmap and the layout count.
+struct ScanBand {
+    long long first = 0, last = 0;
+    int Lines() const { return static_cast<int>(last - first); }
+};
+ScanBand BandOf(UINT start, UINT count, const DibLayout& l, const Surface& bitmap) {
+    const long long top = std::min(l.height, bitmap.height);
+    return ScanBand{start, std::min<long long>(static_cast<long long>(start) + count, top)};
+}
+
+// The caller's buffer holds the band alone, in its layout's row order: a bottom-up layout starts
+// with the band's lowest line, a top-down one with its highest. A view of it with rows in
+// memory order, and the memory row of a scan line.
+Surface BandView(const DibLayout& l, const ScanBand& band, const void* bits) {
+    DibLayout part = l;
+    part.height = band.Lines();
+    part.topDown = true;
+    return View(part, bits);
+}
+int BandRow(const DibLayout& l, const ScanBand& band, long long scan) {
+    return static_cast<int>(l.topDown ? band.last - 1 - scan : scan - band.first);
+}
+int BitmapRow(const Surface& bitmap, long long scan) {
+    return static_cast<int>(bitmap.height - 1 - scan);
+}
+
+// Where a BITMAPINFO keeps its three masks.
+BYTE* MasksOf(BITMAPINFO* info) {
+    const DWORD size = info->bmiHeader.biSize;
+    return reinterpret_cast<BYTE*>(info) + (size >= 52 ? 40 : size);
+}
+
+}  // namespace
 
 int GetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT count, LPVOID bits, LPBITMAPINFO info,
               UINT usage) {
@@ -192,51 +245,47 @@ int GetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT count, LPVOID bits, LPBI
     BITMAPINFOHEADER& h = info->bmiHeader;
     if (!bits && h.biBitCount == 0) {
         h.biWidth = s.width;
-        h.biHeight = b->dib && b->dibHeader.biHeight < 0 ? -s.height : s.height;
+        h.biHeight = s.height;  // positive for a top-down section too, as on the original
         h.biPlanes = 1;
         h.biBitCount = static_cast<WORD>(s.format.bpp);
         h.biSizeImage = static_cast<DWORD>(RowBytes(s.width, s.format.bpp, 4) * s.height);
+        h.biClrUsed = 0;
         // As the original, 16 and 32 bits are described by their masks, in the caller's room
         // for the colour table (or in a version 4 or 5 header).
         const DWORD* masks = BitfieldsOf(s.format);
         h.biCompression = masks ? BI_BITFIELDS : BI_RGB;
-        if (masks) {
-            BYTE* at = reinterpret_cast<BYTE*>(info) + (h.biSize >= 52 ? 40 : h.biSize);
-            std::memcpy(at, masks, sizeof k888);
-        }
+        if (masks) std::memcpy(MasksOf(info), masks, sizeof k888);
         return s.height;
     }
     DibLayout l;
-    if (!ParseLayout(info, usage, dc, false, l)) return 0;
-    if (l.format.bpp <= 8) l.format.table = TableFor(*dc, *b, l.format.bpp);
+    if (!ParseLayout(info, usage, dc, {.withTable = false, .defaultMasks = true}, l)) return 0;
     h.biSizeImage = static_cast<DWORD>(l.stride * static_cast<std::size_t>(l.height));
-    if (l.format.bpp <= 8 && usage == DIB_RGB_COLORS) {
-        std::memcpy(info->bmiColors, l.format.table.data(),
-                    l.format.table.size() * sizeof(RGBQUAD));
+    h.biClrUsed = 0;
+    if (h.biCompression == BI_BITFIELDS) std::memcpy(MasksOf(info), l.masks, sizeof l.masks);
+    if (l.format.bpp <= 8) {
+        l.format.table = TableFor(*dc, *b, l.format.bpp);
+        // A section with a shorter table than its depth holds reports just those entries.
+        const std::size_t full = std::size_t{1} << l.format.bpp;
+        if (l.format.table.size() < full) h.biClrUsed = static_cast<DWORD>(l.format.table.size());
+        if (usage == DIB_RGB_COLORS) {
+            std::memcpy(info->bmiColors, l.format.table.data(),
+                        l.format.table.size() * sizeof(RGBQUAD));
+        }
     }
-    if (!bits) return s.height;
+    // No lines asked for: the header and table alone, which succeeds.
+    if (!bits || count == 0) return s.height;
     if (usage != DIB_RGB_COLORS) return 0;
 
-    // The caller's buffer holds scan lines [start, start + count) only.
-    const long long first = start;
-    const long long last = std::min<long long>(static_cast<long long>(start) + count, l.height);
-    if (first >= last) return 0;
-    DibLayout part = l;
-    part.height = static_cast<int>(last - first);
-    // Scan lines run bottom-up in a bottom-up layout: the buffer's first row is scan `start`.
-    part.topDown = l.topDown;
-    const Surface out = View(part, bits);
+    const ScanBand band = BandOf(start, count, l, s);
+    if (band.first >= band.last) return 0;
+    const Surface out = BandView(l, band, bits);
     const int width = std::min(l.width, s.width);
-    int copied = 0;
-    for (long long scan = first; scan < last; ++scan) {
-        const long long imageRow = l.topDown ? scan : l.height - 1 - scan;
-        const int outRow = static_cast<int>(l.topDown ? scan - first : (last - 1 - scan));
-        std::memset(out.Row(outRow), 0, l.stride);
-        if (imageRow >= s.height) continue;
-        ConvertRows(s, static_cast<int>(imageRow), out, outRow, width);
-        ++copied;
+    for (long long scan = band.first; scan < band.last; ++scan) {
+        const int row = BandRow(l, band, scan);
+        std::memset(out.Row(row), 0, l.stride);
+        ConvertRows(s, BitmapRow(s, scan), out, row, width);
     }
-    return copied;
+    return band.Lines();
 }
 
 int SetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT count, const void* bits,
@@ -246,24 +295,16 @@ int SetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT count, const void* bits,
     BitmapObject* b = Find<BitmapObject>(bitmap, OBJ_BITMAP);
     if (!b || !bits) return 0;
     DibLayout l;
-    if (!ParseLayout(info, usage, dc, true, l)) return 0;
-    const long long first = start;
-    const long long last = std::min<long long>(static_cast<long long>(start) + count, l.height);
-    if (first >= last) return 0;
-    DibLayout part = l;
-    part.height = static_cast<int>(last - first);
-    const Surface in = View(part, bits);
+    if (!ParseLayout(info, usage, dc, {}, l)) return 0;
     const Surface& s = b->surface;
+    const ScanBand band = BandOf(start, count, l, s);
+    if (band.first >= band.last) return 0;
+    const Surface in = BandView(l, band, bits);
     const int width = std::min(l.width, s.width);
-    int copied = 0;
-    for (long long scan = first; scan < last; ++scan) {
-        const long long imageRow = l.topDown ? scan : l.height - 1 - scan;
-        const int inRow = static_cast<int>(l.topDown ? scan - first : (last - 1 - scan));
-        if (imageRow >= s.height) continue;
-        ConvertRows(in, inRow, s, static_cast<int>(imageRow), width);
-        ++copied;
+    for (long long scan = band.first; scan < band.last; ++scan) {
+        ConvertRows(in, BandRow(l, band, scan), s, BitmapRow(s, scan), width);
     }
-    return copied;
+    return band.Lines();
 }
 
 int StretchDIBits(HDC hdc, int x, int y, int width, int height, int srcX, int srcY, int srcWidth,
@@ -272,10 +313,14 @@ int StretchDIBits(HDC hdc, int x, int y, int width, int height, int srcX, int sr
     DcObject* dc = FindDc(hdc);
     if (!dc || !bits) return 0;
     DibLayout l;
-    if (!ParseLayout(info, usage, dc, true, l)) return 0;
+    if (!ParseLayout(info, usage, dc, {}, l)) return 0;
+    // The original draws no mirrored part of a top-down image.
+    if (l.topDown && (srcWidth < 0 || srcHeight < 0)) return 0;
     const Surface src = View(l, bits);
-    // A bottom-up image is addressed from its bottom row.
-    const long long top = l.topDown ? srcY : static_cast<long long>(l.height) - srcY - srcHeight;
+    // srcY counts from the bottom of the image in either row order: the rows from the top
+    // that scan lines [srcY, srcY + srcHeight) are, or, mirrored, [srcY + srcHeight + 1, srcY].
+    const long long rows = l.height;
+    const long long top = srcHeight >= 0 ? rows - srcY - srcHeight : rows - 2 - srcY - srcHeight;
     if (!TransferFromSurfaceLocked(hdc, {x, width}, {y, height}, src, {srcX, srcWidth},
                                    {top, srcHeight}, static_cast<BYTE>(rop >> 16))) {
         return 0;

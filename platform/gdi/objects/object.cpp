@@ -64,6 +64,9 @@ int DescribeBitmap(const BitmapObject& b, int size, void* buffer) {
         ds.dsBmih = b.dibHeader;
         ds.dsBmih.biHeight = s.height;  // positive for a top-down section too
         ds.dsBmih.biSizeImage = static_cast<DWORD>(s.Bytes());
+        // The entries of its colour table; none above 8 bits, whatever it was made with.
+        ds.dsBmih.biClrUsed =
+            s.format.Indexed() ? static_cast<DWORD>(s.format.table.size()) : DWORD{0};
         std::memcpy(ds.dsBitfields, b.bitfields, sizeof ds.dsBitfields);
         if (s.format.bpp == 16) {
             // A 16-bit section is described by its masks, 5-5-5 when it was made as BI_RGB.

@@ -46,8 +46,9 @@ PLATFORM_API DWORD GetObjectType(HGDIOBJ object);
 // entry count as a WORD for a palette) into buffer, at most size bytes. A null buffer asks for
 // the size needed, which for any bitmap is that of a BITMAP. A DIB section gives a DIBSECTION
 // when size has room for one, as the original describes it: a positive height also for a
-// top-down section, and for 16 bits BI_BITFIELDS with its masks (0x7C00, 0x03E0, 0x001F for
-// one made as BI_RGB). Answers the bytes written (or needed), 0 on failure.
+// top-down section, biClrUsed the entries of its colour table (0 above 8 bits per pixel), and
+// for 16 bits BI_BITFIELDS with its masks (0x7C00, 0x03E0, 0x001F for one made as BI_RGB).
+// Answers the bytes written (or needed), 0 on failure.
 PLATFORM_API int GetObjectW(HANDLE object, int size, LPVOID buffer);
 // Selects a bitmap (memory contexts only; a bitmap is selected into one context at a time), brush,
 // pen or font into the context and answers the one it replaces, or NULL on failure. A region is

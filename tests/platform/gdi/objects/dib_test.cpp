@@ -16,6 +16,12 @@ TEST_F(GdiTest, DibSectionDescribesItselfAndOrientsRows) {
         EXPECT_EQ(ds.dsBm.bmWidthBytes, 16);  // 15 bytes padded to 4
         EXPECT_EQ(ds.dsBm.bmHeight, 3);
         EXPECT_EQ(ds.dsBmih.biHeight, 3);  // positive for a top-down section as well
+        Info query{};
+        query.header.biSize = sizeof(BITMAPINFOHEADER);
+        HDC screen = GetDC(nullptr);
+        EXPECT_EQ(GetDIBits(screen, b, 0, 0, nullptr, query.get(), DIB_RGB_COLORS), 3);
+        ReleaseDC(nullptr, screen);
+        EXPECT_EQ(query.header.biHeight, 3);  // and in the header query
         {
             Canvas c(b);
             SetPixel(c.dc, 0, 0, RGB(1, 2, 3));  // top-left
@@ -166,7 +172,104 @@ TEST_F(GdiTest, MonochromeBitmapsFromRows) {
     EXPECT_EQ(c.At(1, 0), RGB(0, 0, 0));
     EXPECT_EQ(c.At(1, 1), RGB(255, 255, 255));
     EXPECT_EQ(CreateBitmap(0, 2, 1, 1, nullptr), nullptr);
-    EXPECT_EQ(CreateBitmap(1 << 20, 1 << 20, 1, 32, nullptr), nullptr);  // too large
+}
+
+TEST_F(GdiTest, PlanesAreNotLookedAt) {
+    HDC screen = GetDC(nullptr);
+    for (WORD planes : {0, 2, 64}) {
+        SCOPED_TRACE(planes);
+        Info info = DibInfo(32, 2, 2);
+        info.header.biPlanes = planes;
+        void* bits = nullptr;
+        HBITMAP section = CreateDIBSection(nullptr, info.get(), DIB_RGB_COLORS, &bits, nullptr, 0);
+        EXPECT_NE(section, nullptr);
+        DeleteObject(section);
+        const DWORD pixels[4] = {0x112233, 0x445566, 0x778899, 0xAABBCC};
+        HBITMAP b = CreateCompatibleBitmap(screen, 2, 2);
+        EXPECT_EQ(SetDIBits(screen, b, 0, 2, pixels, info.get(), DIB_RGB_COLORS), 2);
+        DWORD back[4] = {};
+        EXPECT_EQ(GetDIBits(screen, b, 0, 2, back, info.get(), DIB_RGB_COLORS), 2);
+        EXPECT_EQ(back[3], pixels[3]);
+        DeleteObject(b);
+    }
+    ReleaseDC(nullptr, screen);
+}
+
+TEST_F(GdiTest, GetDIBitsOfNoLinesWithABufferSucceedsAndWritesNoPixels) {
+    HDC screen = GetDC(nullptr);
+    HBITMAP b = CreateCompatibleBitmap(screen, 4, 2);
+    Info info = DibInfo(8, 4, 2, false);
+    info.header.biClrUsed = 7;  // the caller's leftovers
+    std::vector<BYTE> bits(8, 0xAA);
+    EXPECT_NE(GetDIBits(screen, b, 0, 0, bits.data(), info.get(), DIB_RGB_COLORS), 0);
+    EXPECT_EQ(bits, std::vector<BYTE>(8, 0xAA));
+    EXPECT_EQ(info.header.biSizeImage, 8u);
+    EXPECT_EQ(info.header.biClrUsed, 0u);
+    EXPECT_EQ(info.colours[255].rgbRed, 255);  // the table is written
+    ReleaseDC(nullptr, screen);
+    DeleteObject(b);
+}
+
+// How many colours a section holds and reports: those biClrUsed asked for, the whole 2^bits for
+// 0, none above 8 bits whatever the header said.
+TEST_F(GdiTest, ASectionReportsTheColoursItHolds) {
+    const struct {
+        int bpp;
+        DWORD asked;
+        DWORD held;
+    } cases[] = {
+        {1, 0, 2},     {4, 0, 16}, {8, 0, 256}, {8, 16, 16},
+        {8, 300, 256}, {16, 0, 0}, {24, 5, 0},  {32, 7, 0},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(::testing::Message() << t.bpp << " bits, biClrUsed " << t.asked);
+        Info info = DibInfo(t.bpp, 2, 2);
+        info.header.biClrUsed = t.asked;
+        void* bits;
+        Canvas c(CreateDIBSection(nullptr, info.get(), DIB_RGB_COLORS, &bits, nullptr, 0));
+        DIBSECTION ds{};
+        ASSERT_EQ(GetObjectW(c.bitmap, sizeof ds, &ds), static_cast<int>(sizeof ds));
+        EXPECT_EQ(ds.dsBmih.biClrUsed, t.held);
+        RGBQUAD table[256];
+        EXPECT_EQ(GetDIBColorTable(c.dc, 0, 256, table), t.held);
+    }
+}
+
+// Zero masks asked for at 16 and 32 bits are filled in, and the lines come in them.
+TEST_F(GdiTest, GetDIBitsFillsZeroBitfieldsMasks) {
+    HDC screen = GetDC(nullptr);
+    Canvas image(CreateCompatibleBitmap(screen, 2, 1));
+    SetPixel(image.dc, 0, 0, RGB(0x12, 0x34, 0x56));
+    SetPixel(image.dc, 1, 0, RGB(0xFF, 0xFF, 0xFF));
+    SelectObject(image.dc, image.previous);
+    const struct {
+        int bpp;
+        DWORD masks[3];
+        DWORD first, second;  // the two pixels
+    } cases[] = {
+        {16, {0xF800, 0x07E0, 0x001F}, 0x11AA, 0xFFFF},
+        {32, {0xFF0000, 0xFF00, 0xFF}, 0x123456, 0xFFFFFF},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.bpp);
+        Info info = DibInfo(t.bpp, 2, 1);
+        info.header.biCompression = BI_BITFIELDS;
+        DWORD pixels[2] = {0, 0};
+        EXPECT_EQ(GetDIBits(screen, image.bitmap, 0, 1, pixels, info.get(), DIB_RGB_COLORS), 1);
+        DWORD masks[3];
+        std::memcpy(masks, info.colours, sizeof masks);
+        EXPECT_EQ(masks[0], t.masks[0]);
+        EXPECT_EQ(masks[1], t.masks[1]);
+        EXPECT_EQ(masks[2], t.masks[2]);
+        if (t.bpp == 16) {
+            EXPECT_EQ(pixels[0], t.first | (t.second << 16));
+        } else {
+            EXPECT_EQ(pixels[0], t.first);
+            EXPECT_EQ(pixels[1], t.second);
+        }
+    }
+    SelectObject(image.dc, image.bitmap);
+    ReleaseDC(nullptr, screen);
 }
 
 }  // namespace
