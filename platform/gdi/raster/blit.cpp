@@ -118,6 +118,16 @@ BOOL TransferFromSurfaceLocked(HDC hdst, Extent dx, Extent dy, const Surface& sr
 
 namespace {
 
+// An axis that runs backwards on both sides is drawn forwards, over the spans [pos + size, pos)
+// of each side: one pixel before the span [pos + size + 1, pos] that a side running backwards
+// alone covers. So the original draws it.
+void Unmirror(Extent& d, Extent& s) {
+    if (d.size < 0 && s.size < 0) {
+        d = {d.pos + d.size, -d.size};
+        s = {s.pos + s.size, -s.size};
+    }
+}
+
 // The unscaled transfers of BitBlt, and of StretchBlt and TransparentBlt at the same size: drawn
 // from the call where the fast engine can (one lock, the handles looked up once), else through a
 // job.
@@ -167,8 +177,10 @@ BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX,
         RopUsesSource(code)) {
         return TransferUnscaled(dst, x, y, width, height, src, srcX, srcY, code, nullptr);
     }
-    return TransferLocked(dst, {x, width}, {y, height}, src, {srcX, srcWidth}, {srcY, srcHeight},
-                          code, false, 0, false);
+    Extent dx{x, width}, dy{y, height}, sx{srcX, srcWidth}, sy{srcY, srcHeight};
+    Unmirror(dx, sx);
+    Unmirror(dy, sy);
+    return TransferLocked(dst, dx, dy, src, sx, sy, code, false, 0, false);
 }
 
 BOOL TransparentBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY,

@@ -260,6 +260,14 @@ void MapSpan(const Axis& a, long long first, std::size_t count, int* lo, int* hi
         }
         return;
     }
+    if (a.LeavesLastOut()) {
+        // The one destination pixel: every source pixel but the last.
+        for (std::size_t k = 0; k < count; ++k) {
+            lo[k] = static_cast<int>(std::max(a.s0, 0LL));
+            hi[k] = static_cast<int>(std::min(a.s0 + a.sn - 1, a.limit));
+        }
+        return;
+    }
     const long long start = a.mirror ? a.dn - 1 - (first - a.d0) : first - a.d0;
     const bool range = a.combine != Combine::kNearest && a.sn > a.dn;
     // Nearest: the source pixel under the centre, (2i + 1) sn / 2 dn. Range: i sn / dn up to

@@ -16,7 +16,7 @@ void Axis::Map(long long d, long long& lo, long long& hi) const {
         hi = lo + 1;
     } else {
         lo = static_cast<long long>(I{i} * sn / dn);
-        hi = static_cast<long long>((I{i} + 1) * sn / dn);
+        hi = static_cast<long long>((I{i} + 1) * sn / dn) - (LeavesLastOut() ? 1 : 0);
     }
     lo = std::max(lo + s0, 0LL);
     hi = std::min(hi + s0, limit);

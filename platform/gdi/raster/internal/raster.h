@@ -27,6 +27,11 @@ struct Axis {
 
     void Map(long long d, long long& lo, long long& hi) const;
     bool Unity() const { return dn == sn && !mirror; }
+    // Combining into a single destination pixel the right way round, the last source pixel is
+    // left out (stretch.h).
+    bool LeavesLastOut() const {
+        return combine != Combine::kNearest && dn == 1 && sn > 1 && !mirror;
+    }
 };
 
 // How a source pixel value becomes a destination pixel value.

@@ -5,44 +5,6 @@
 namespace gdi_test {
 namespace {
 
-// Raw pixel access over a top-down DIB section's memory.
-struct RawDib {
-    int bpp, width, height;
-    BYTE* bits;
-    size_t stride() const { return ((static_cast<size_t>(width) * bpp + 31) / 32) * 4; }
-    uint32_t Get(int x, int y) const {
-        const BYTE* row = bits + stride() * y;
-        const size_t bit = static_cast<size_t>(x) * bpp;
-        uint32_t v = 0;
-        if (bpp < 8) return (row[bit / 8] >> (8 - bpp - bit % 8)) & ((1u << bpp) - 1);
-        std::memcpy(&v, row + bit / 8, bpp / 8);
-        return v;
-    }
-    void Put(int x, int y, uint32_t v) {
-        BYTE* row = bits + stride() * y;
-        const size_t bit = static_cast<size_t>(x) * bpp;
-        if (bpp < 8) {
-            const int shift = 8 - bpp - static_cast<int>(bit % 8);
-            const BYTE mask = static_cast<BYTE>(((1u << bpp) - 1) << shift);
-            row[bit / 8] = static_cast<BYTE>((row[bit / 8] & ~mask) | ((v << shift) & mask));
-            return;
-        }
-        std::memcpy(row + bit / 8, &v, bpp / 8);
-    }
-};
-
-struct TopDownDib {
-    Info info;
-    void* bits = nullptr;
-    std::unique_ptr<Canvas> canvas;
-    RawDib raw;
-    TopDownDib(int bpp, int w, int h) : info(DibInfo(bpp, w, -h)) {
-        HBITMAP b = CreateDIBSection(nullptr, info.get(), DIB_RGB_COLORS, &bits, nullptr, 0);
-        canvas = std::make_unique<Canvas>(b);
-        raw = RawDib{bpp, w, h, static_cast<BYTE*>(bits)};
-    }
-};
-
 uint32_t TruthTable(BYTE rop, uint32_t p, uint32_t s, uint32_t d, int bpp) {
     uint32_t r = 0;
     for (int bit = 0; bit < bpp; ++bit) {

@@ -48,7 +48,8 @@ TEST_F(GdiTest, ShrinkingCombinesThePixelsByMode) {
 // with WHITEONBLACK, so that the bits of a destination pixel name the source pixels it combined.
 // The rules checked are those of stretch.h, stated as where pixels lie rather than as its
 // formulas: growing, the source pixel under the destination pixel's centre; shrinking, every
-// source pixel that ends within the destination pixel.
+// source pixel that ends within the destination pixel, except the last one where a single
+// destination pixel takes them all.
 TEST_F(GdiTest, StretchSteppingForEverySizeUpToNine) {
     auto raw = [](COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); };
     auto colour = [](DWORD v) { return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF); };
@@ -62,7 +63,8 @@ TEST_F(GdiTest, StretchSteppingForEverySizeUpToNine) {
         for (int j = 0; j < s; ++j) {
             const bool centre = 2 * d * j <= (2 * i + 1) * s && (2 * i + 1) * s < 2 * d * (j + 1);
             const bool endsHere = i * s < (j + 1) * d && (j + 1) * d <= (i + 1) * s;
-            if (s <= d ? centre : endsHere) want |= 1u << j;
+            const bool leftOut = d == 1 && j == s - 1;
+            if (s <= d ? centre : endsHere && !leftOut) want |= 1u << j;
         }
         return want;
     };
@@ -109,6 +111,55 @@ TEST_F(GdiTest, ColorOnColorTakesThePixelUnderEachCentre) {
             }
         }
     }
+}
+
+// Shrinking with BLACKONWHITE and WHITEONBLACK as the original does: a single destination pixel
+// leaves the last source pixel out unless a side is mirrored, and a rectangle mirrored on both
+// sides lies one pixel further back. Source pixel (x, y) of a 4x2 image has bit 4y + x to itself
+// (set, or for the AND mode alone clear), so each destination pixel names what it combined.
+TEST_F(GdiTest, ShrinkingToOnePixelLeavesTheLastSourcePixelOut) {
+    const struct {
+        const char* what;
+        int x, y, w, h, sx, sy, sw, sh;
+        unsigned taken[4];  // the source bits of destination pixels (0,0) (1,0) (0,1) (1,1)
+    } cases[] = {
+        {"2x1 to 1x1", 0, 0, 1, 1, 0, 0, 2, 1, {0x01, 0, 0, 0}},
+        {"3x1 to 1x1", 0, 0, 1, 1, 0, 0, 3, 1, {0x03, 0, 0, 0}},
+        {"4x1 to 1x1", 0, 0, 1, 1, 0, 0, 4, 1, {0x07, 0, 0, 0}},
+        {"2x2 to 1x1", 0, 0, 1, 1, 0, 0, 2, 2, {0x01, 0, 0, 0}},
+        {"4x2 to 1x1", 0, 0, 1, 1, 0, 0, 4, 2, {0x07, 0, 0, 0}},
+        {"1x2 to 1x1", 0, 0, 1, 1, 1, 0, 1, 2, {0x02, 0, 0, 0}},
+        {"2x2 to 2x1", 0, 0, 2, 1, 0, 0, 2, 2, {0x01, 0x02, 0, 0}},
+        {"4x1 to 2x1", 0, 0, 2, 1, 0, 0, 4, 1, {0x03, 0x0C, 0, 0}},
+        {"2x1 to 1x1, the source mirrored", 0, 0, 1, 1, 2, 0, -2, 1, {0x06, 0, 0, 0}},
+        {"2x1 to 1x1, the destination mirrored", 0, 0, -1, 1, 0, 0, 2, 1, {0x03, 0, 0, 0}},
+        {"2x2 to 2x2, both sides mirrored", 1, 1, -2, -2, 1, 1, -2, -2, {0x01, 0, 0, 0}},
+    };
+    for (int mode : {BLACKONWHITE, WHITEONBLACK})
+        for (int bpp : {32, 16, 8})
+            for (auto path : {platform::BlitPath::kFast, platform::BlitPath::kReference}) {
+                platform::SetBlitPathForTesting(path);
+                const uint32_t mask = bpp == 32 ? 0xFFFFFF : bpp == 16 ? 0x7FFF : 0xFF;
+                auto value = [&](unsigned bits) {
+                    return mode == WHITEONBLACK ? bits : ~bits & mask;
+                };
+                TopDownDib src(bpp, 4, 2);
+                for (int y = 0; y < 2; ++y)
+                    for (int x = 0; x < 4; ++x) src.raw.Put(x, y, value(1u << (4 * y + x)));
+                for (const auto& t : cases) {
+                    SCOPED_TRACE(::testing::Message()
+                                 << t.what << ", mode " << mode << ", " << bpp << " bits, "
+                                 << (path == platform::BlitPath::kFast ? "fast" : "reference"));
+                    TopDownDib dst(bpp, 2, 2);  // zero: no combination here gives 0
+                    SetStretchBltMode(dst.canvas->dc, mode);
+                    ASSERT_TRUE(StretchBlt(dst.canvas->dc, t.x, t.y, t.w, t.h, src.canvas->dc, t.sx,
+                                           t.sy, t.sw, t.sh, SRCCOPY));
+                    for (int i = 0; i < 4; ++i) {
+                        const uint32_t want = t.taken[i] ? value(t.taken[i]) : 0;
+                        EXPECT_EQ(dst.raw.Get(i % 2, i / 2), want) << "pixel " << i;
+                    }
+                }
+            }
 }
 
 TEST_F(GdiTest, GrowingRepeatsEachPixelInEveryMode) {
