@@ -151,12 +151,19 @@ inline BOOL TransferUnscaled(HDC dst, int x, int y, int width, int height, HDC s
 BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY, DWORD rop) {
     const BYTE code = static_cast<BYTE>(rop >> 16);
     std::lock_guard lock(GdiLock());
-    if (width <= 0 || height <= 0) return FindDc(dst) ? TRUE : FALSE;
-    if (!RopUsesSource(code)) {
-        return TransferLocked(dst, {x, width}, {y, height}, src, {srcX, width}, {srcY, height},
-                              code, false, 0, true);
+    if (width > 0 && height > 0) {
+        if (!RopUsesSource(code)) {
+            return TransferLocked(dst, {x, width}, {y, height}, src, {srcX, width}, {srcY, height},
+                                  code, false, 0, true);
+        }
+        return TransferUnscaled(dst, x, y, width, height, src, srcX, srcY, code, nullptr);
     }
-    return TransferUnscaled(dst, x, y, width, height, src, srcX, srcY, code, nullptr);
+    if (width == 0 || height == 0) return FindDc(dst) ? TRUE : FALSE;
+    // A negative size runs backwards on both sides at once.
+    Extent dx{x, width}, dy{y, height}, sx{srcX, width}, sy{srcY, height};
+    Unmirror(dx, sx);
+    Unmirror(dy, sy);
+    return TransferLocked(dst, dx, dy, src, sx, sy, code, false, 0, true);
 }
 
 BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {

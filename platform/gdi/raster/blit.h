@@ -31,7 +31,12 @@
 #define BLACKNESS 0x00000042u
 #define WHITENESS 0x00FF0062u
 
-// Answers FALSE for a bad context, or a source context missing for an operation that uses one.
+// A negative width or height runs the transfer backwards on both sides at once, which is drawn
+// the right way round over the spans one pixel before the mirrored ones of StretchBlt: pixels
+// x + width .. x - 1 take source pixels srcX + width .. srcX - 1 in order (stretch.h gives the
+// original's answer for both sides backwards; BitBlt is taken to draw as StretchBlt with equal
+// sizes, for operations without a source as well). Answers FALSE for a bad context, or a source
+// context missing for an operation that uses one; TRUE otherwise, also for a size of 0.
 PLATFORM_API BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY,
                          DWORD rop);
 // A raster operation of pattern and destination only over the rectangle.

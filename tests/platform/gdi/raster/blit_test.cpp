@@ -137,6 +137,45 @@ TEST_F(GdiTest, OverlappingCopyWithinOneBitmapReadsTheOldPixels) {
     }
 }
 
+// A negative width or height runs backwards on both sides, which the original draws the right
+// way round over the pixels before x (and srcX): x + width .. x - 1 from srcX + width .. srcX - 1.
+TEST_F(GdiTest, BitBltWithNegativeSizesCopiesThePixelsBefore) {
+    const struct {
+        const char* what;
+        int x, y, w, h, sx, sy;
+        int firstX, firstY, lastX, lastY;  // the destination pixels drawn
+        int shiftX, shiftY;                // source pixel = destination pixel + shift
+    } cases[] = {
+        {"backwards across", 3, 0, -2, 1, 3, 0, 1, 0, 2, 0, 0, 0},
+        {"backwards down", 2, 3, 2, -2, 0, 3, 2, 1, 3, 2, -2, 0},
+        {"backwards both ways, moved", 2, 4, -2, -3, 4, 3, 0, 1, 1, 3, 2, -1},
+        {"the whole bitmap", 4, 4, -4, -4, 4, 4, 0, 0, 3, 3, 0, 0},
+    };
+    for (int bpp : {32, 16, 8})
+        for (auto path : {platform::BlitPath::kFast, platform::BlitPath::kReference}) {
+            platform::SetBlitPathForTesting(path);
+            const uint32_t mask = bpp == 32 ? 0xFFFFFF : bpp == 16 ? 0x7FFF : 0xFF;
+            TopDownDib src(bpp, 4, 4);
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 4; ++x) src.raw.Put(x, y, (0x41u * (4 * y + x + 1)) & mask);
+            for (const auto& t : cases) {
+                SCOPED_TRACE(::testing::Message()
+                             << t.what << ", " << bpp << " bits, "
+                             << (path == platform::BlitPath::kFast ? "fast" : "reference"));
+                TopDownDib dst(bpp, 4, 4);
+                ASSERT_TRUE(BitBlt(dst.canvas->dc, t.x, t.y, t.w, t.h, src.canvas->dc, t.sx, t.sy,
+                                   SRCCOPY));
+                for (int y = 0; y < 4; ++y)
+                    for (int x = 0; x < 4; ++x) {
+                        const bool drawn =
+                            x >= t.firstX && x <= t.lastX && y >= t.firstY && y <= t.lastY;
+                        const uint32_t want = drawn ? src.raw.Get(x + t.shiftX, y + t.shiftY) : 0;
+                        EXPECT_EQ(dst.raw.Get(x, y), want) << x << "," << y;
+                    }
+            }
+        }
+}
+
 TEST_F(GdiTest, FillRectAndPatBltPaintWithTheBrush) {
     void* bits;
     Canvas c(MakeDib(24, 4, 4, &bits));

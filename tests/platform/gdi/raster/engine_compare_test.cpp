@@ -100,6 +100,7 @@ TEST_F(GdiTest, FastAndReferenceAgreeOnBitBlt) {
                     SetTextColor(d, RGB(0x40, 0x80, 0xC0));
                     IntersectClipRect(d, 1, 1, 33, 12);
                     BitBlt(d, x, y, w, h, s, sx, sy, rop);
+                    BitBlt(d, x + w, y, -w, -h, s, sx + w, sy + 2, rop);  // backwards
                     SelectClipRgn(d, nullptr);
                     SelectObject(d, old);
                     DeleteObject(brush);
