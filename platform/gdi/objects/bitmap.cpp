@@ -113,5 +113,6 @@ LONG SetBitmapBits(HBITMAP bitmap, DWORD count, const void* bits) {
         std::memcpy(s.Row(y), static_cast<const BYTE*>(bits) + done, n);
         done += n;
     }
+    s.drawn.Add(0, 0, s.width, s.height);
     return static_cast<LONG>(done);
 }

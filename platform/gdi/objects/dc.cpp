@@ -23,18 +23,18 @@ void Select(HGDIOBJ& slot, HGDIOBJ object) {
 }
 }  // namespace
 
-HDC NewDcLocked(DcType type) {
+HDC NewDcLocked(DcType type, HBITMAP target) {
     GdiState& st = State();
     auto dc = std::make_unique<DcObject>();
     dc->type = type;
-    Select(reinterpret_cast<HGDIOBJ&>(dc->bitmap),
-           type == DcType::kMemory ? st.defaultBitmap : st.screen);
+    if (!target) target = type == DcType::kMemory ? st.defaultBitmap : st.screen;
+    Select(reinterpret_cast<HGDIOBJ&>(dc->bitmap), target);
     Select(reinterpret_cast<HGDIOBJ&>(dc->brush), StockObjectLocked(WHITE_BRUSH));
     Select(reinterpret_cast<HGDIOBJ&>(dc->palette), StockObjectLocked(DEFAULT_PALETTE));
     Select(dc->pen, StockObjectLocked(BLACK_PEN));
     Select(dc->font, StockObjectLocked(DEFAULT_GUI_FONT));
     HDC h = static_cast<HDC>(AddObject(std::move(dc)));
-    if (h && type != DcType::kMemory) ++st.openDisplayDcs;
+    if (h && DrawsOnScreen(type)) ++st.openDisplayDcs;
     return h;
 }
 
@@ -54,7 +54,7 @@ BOOL DeleteDcHandle(HDC hdc) {
                           static_cast<HGDIOBJ>(dc->palette), dc->pen, dc->font}) {
             if (GdiObject* o = FindObject(h)) --o->selections;
         }
-        if (dc->type != DcType::kMemory) --State().openDisplayDcs;
+        if (DrawsOnScreen(dc->type)) --State().openDisplayDcs;
         taken = TakeObject(hdc);
     }
     taken.reset();
@@ -241,6 +241,7 @@ COLORREF SetPixel(HDC hdc, int x, int y, COLORREF colour) {
         if (!LocatePixel(dc, x, y, b, bx, by)) return CLR_INVALID;
         const std::uint32_t raw = EncodeColour(b->surface.format, ResolveColour(dc, colour));
         PutRaw(b->surface, bx, by, raw);
+        b->surface.drawn.Add(bx, by, bx + 1, by + 1);
         return Decode(b->surface.format, raw);
     });
 }

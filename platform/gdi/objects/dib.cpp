@@ -304,6 +304,7 @@ int SetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT count, const void* bits,
     for (long long scan = band.first; scan < band.last; ++scan) {
         ConvertRows(in, BandRow(l, band, scan), s, BitmapRow(s, scan), width);
     }
+    if (band.Lines() > 0) s.drawn.Add(0, 0, s.width, s.height);
     return band.Lines();
 }
 

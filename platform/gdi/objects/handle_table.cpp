@@ -132,6 +132,8 @@ GdiState& State() {
         CreateStockObjects(*st);
         auto screen = std::make_unique<BitmapObject>();
         AllocateSurface(screen->surface, 1024, 768, DisplayFormat(st->displayBpp), 4, true);
+        // What is drawn on the screen itself is presented too (platform/user/display).
+        screen->surface.drawn.watched = true;
         screen->stock = true;
         st->screen = static_cast<HBITMAP>(AddObject(std::move(screen)));
     }

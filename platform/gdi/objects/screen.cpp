@@ -9,7 +9,6 @@ using namespace platform::gdi;
 namespace platform::gdi {
 extern std::atomic<platform::WindowDCProvider> g_windowDcProvider;
 extern std::atomic<platform::WindowDCReleaser> g_windowDcReleaser;
-HDC NewDcLocked(DcType type);
 }  // namespace platform::gdi
 
 namespace {
@@ -24,8 +23,10 @@ bool RemakeScreenLocked(int width, int height, int bpp) {
     if (st.openDisplayDcs > 0) return false;
     Surface fresh;
     if (!AllocateSurface(fresh, width, height, DisplayFormat(bpp), 4, true)) return false;
+    fresh.drawn.watched = true;
     ScreenLocked().surface = std::move(fresh);
     st.displayBpp = bpp;
+    ++st.screenGeneration;
     return true;
 }
 
@@ -49,6 +50,33 @@ COLORREF GetScreenPixel(int x, int y) {
     const Surface& s = ScreenLocked().surface;
     if (x < 0 || y < 0 || x >= s.width || y >= s.height) return CLR_INVALID;
     return Decode(s.format, GetRaw(s, x, y));
+}
+
+void ScreenRowToRgb(const ScreenSurface& surface, int x, int y, int count, BYTE* rgb) {
+    const BYTE* row = surface.pixels + static_cast<std::ptrdiff_t>(y) * surface.pitch;
+    if (surface.bitsPerPixel == 32 || surface.bitsPerPixel == 24) {
+        const int bytes = surface.bitsPerPixel / 8;
+        for (const BYTE* p = row + static_cast<std::ptrdiff_t>(x) * bytes; count-- > 0;
+             p += bytes) {
+            *rgb++ = p[2];
+            *rgb++ = p[1];
+            *rgb++ = p[0];
+        }
+        return;
+    }
+    // The other depths through the display's format: its fixed table below 16 bits, 5-6-5 at 16.
+    Surface view;
+    view.format = DisplayFormat(surface.bitsPerPixel);
+    view.width = surface.width;
+    view.height = surface.height;
+    view.pitch = surface.pitch;
+    view.row0 = surface.pixels;
+    for (int i = 0; i < count; ++i) {
+        const COLORREF c = Decode(view.format, GetRaw(view, x + i, y));
+        *rgb++ = GetRValue(c);
+        *rgb++ = GetGValue(c);
+        *rgb++ = GetBValue(c);
+    }
 }
 
 void SetWindowDCProvider(WindowDCProvider provider, WindowDCReleaser releaser) {

@@ -26,6 +26,10 @@ PLATFORM_API ScreenSurface GetScreenSurface();
 PLATFORM_API bool ResizeScreen(int width, int height);
 // The colour of one screen pixel, CLR_INVALID outside.
 PLATFORM_API COLORREF GetScreenPixel(int x, int y);
+// The colours of `count` pixels of row `y` from column `x` of pixels in the screen's format (the
+// screen's own, or a copy of them that a display driver keeps), as red, green, blue bytes in
+// `rgb`. The pixels must lie inside the surface.
+PLATFORM_API void ScreenRowToRgb(const ScreenSurface& surface, int x, int y, int count, BYTE* rgb);
 
 // Lets the window system hand out contexts for its windows: GetDC / GetWindowDC of a window other
 // than the desktop asks the provider, and ReleaseDC of such a context tells the releaser.

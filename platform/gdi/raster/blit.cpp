@@ -1,5 +1,7 @@
 // The entry points of the raster engine: handles, colours and geometry become a RasterJob, or,
 // for the common unscaled transfers, go straight to the fast engine.
+#include <algorithm>
+
 #include <platform/gdi/objects/brush.h>
 #include <platform/gdi/objects/internal/handle_table.h>
 #include <platform/gdi/raster/blit.h>
@@ -27,6 +29,16 @@ static void Normalise(Extent e, long long& start, long long& length, bool& backw
 }
 
 namespace {
+
+// Notes on a watched destination the part of the span [x0, x0 + xn) x [y0, y0 + yn) (bitmap
+// coordinates) that lies in the area the call may draw.
+void NoteWritten(const Surface& dst, const RECT& area, long long x0, long long xn, long long y0,
+                 long long yn) {
+    if (!dst.drawn.watched) return;
+    dst.drawn.Add(std::max<long long>(x0, area.left), std::max<long long>(y0, area.top),
+                  std::min<long long>(x0 + xn, area.right),
+                  std::min<long long>(y0 + yn, area.bottom));
+}
 
 struct SourceSide {
     const Surface* surface = nullptr;
@@ -83,6 +95,7 @@ BOOL Draw(HDC hdst, Extent dx, Extent dy, const SourceSide* src, Extent sx, Exte
             job.key = EncodeColour(job.src->format, src->keyColour);
         }
     }
+    NoteWritten(*job.dst, job.area, job.x.d0, job.x.dn, job.y.d0, job.y.dn);
     Run(job);
     return TRUE;
 }
@@ -140,6 +153,9 @@ inline BOOL TransferUnscaled(HDC dst, int x, int y, int width, int height, HDC s
     if (dstBitmap && srcBitmap &&
         DrawUnscaled(*dstDc, dstBitmap->surface, *srcDc, srcBitmap->surface, x, y, width, height,
                      srcX, srcY, rop, key)) {
+        NoteWritten(dstBitmap->surface, DrawableRect(*dstDc, dstBitmap->surface),
+                    static_cast<long long>(x) + dstDc->origin.x, width,
+                    static_cast<long long>(y) + dstDc->origin.y, height);
         return TRUE;
     }
     return TransferLocked(dst, {x, width}, {y, height}, src, {srcX, width}, {srcY, height}, rop,

@@ -28,6 +28,7 @@ void PaintGlyph(const TextTarget& t, const Glyph& g, long long penX, long long b
     const long long top = baseline - g.top + t.origin.y;
     const RECT r = Narrow(t.area, left, top, left + g.width, top + g.height);
     const Surface& s = *t.surface;
+    s.drawn.Add(r);
     for (LONG y = r.top; y < r.bottom; ++y) {
         const std::uint8_t* mask = g.coverage.data() + (y - top) * g.width;
         for (LONG x = r.left; x < r.right; ++x) {
@@ -71,6 +72,7 @@ void FillLogical(const TextTarget& t, long long left, long long top, long long r
     const RECT r = Narrow(t.area, left + t.origin.x, top + t.origin.y, right + t.origin.x,
                           bottom + t.origin.y);
     const std::uint32_t raw = Encode(t.surface->format, colour);
+    t.surface->drawn.Add(r);
     for (LONG y = r.top; y < r.bottom; ++y) {
         for (LONG x = r.left; x < r.right; ++x) PutRaw(*t.surface, x, y, raw);
     }

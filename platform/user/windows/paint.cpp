@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <platform/gdi/gdi.h>
+#include <platform/gdi/objects/internal/window_surface.h>
 #include <platform/user/windows/input.h>
 #include <platform/user/windows/internal/window_state.h>
 #include <platform/user/windows/message_queue.h>
@@ -46,19 +47,11 @@ RECT ClientOf(const Window& w) {
     return RECT{0, 0, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top};
 }
 
-HBITMAP NewSurface(int width, int height) {
-    if (width <= 0 || height <= 0) return nullptr;
-    HDC screen = GetDC(nullptr);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-    ReleaseDC(nullptr, screen);
-    return bitmap;
-}
-
 void EnsureSurface(Window& w) {
     const int width = w.rect.right - w.rect.left, height = w.rect.bottom - w.rect.top;
     if (w.surface && w.surfaceWidth == width && w.surfaceHeight == height) return;
     if (!w.surface) {
-        w.surface = NewSurface(width, height);
+        w.surface = platform::gdi::CreateWindowSurface(width, height);
         w.surfaceWidth = w.surface ? width : 0;
         w.surfaceHeight = w.surface ? height : 0;
         return;
@@ -70,9 +63,11 @@ HDC LendDC(HWND hwnd, bool /*wholeWindow: the same surface, no frame here*/) {
     Window* w = Find(hwnd);
     if (!w || !w->queue) return nullptr;
     EnsureSurface(*w);
-    HDC dc = CreateCompatibleDC(nullptr);
+    // Every context of a window draws into its one surface, however many are out at once. A
+    // window of no size has none: its context draws nowhere.
+    HDC dc =
+        w->surface ? platform::gdi::CreateWindowSurfaceDC(w->surface) : CreateCompatibleDC(nullptr);
     if (!dc) return nullptr;
-    if (w->surface) SelectObject(dc, w->surface);
     Lent().push_back(LentDC{hwnd, dc});
     return dc;
 }
@@ -139,28 +134,13 @@ void DropSurface(Window& w) {
 void ResizeSurface(Window& w) {
     if (!w.surface) return;
     const int width = w.rect.right - w.rect.left, height = w.rect.bottom - w.rect.top;
-    HBITMAP fresh = NewSurface(width, height);
-    if (fresh) {
-        // Keep what was drawn where the old and new surfaces overlap.
-        HDC from = CreateCompatibleDC(nullptr);
-        HDC to = CreateCompatibleDC(nullptr);
-        HGDIOBJ oldFrom = SelectObject(from, w.surface);
-        HGDIOBJ oldTo = SelectObject(to, fresh);
-        BitBlt(to, 0, 0, std::min(width, w.surfaceWidth), std::min(height, w.surfaceHeight), from,
-               0, 0, SRCCOPY);
-        SelectObject(from, oldFrom);
-        SelectObject(to, oldTo);
-        DeleteDC(from);
-        DeleteDC(to);
+    // In place, keeping what was drawn where the old and new sizes overlap: contexts still lent
+    // out go on drawing into it. A window shrunk to nothing keeps its old surface, which shows
+    // nowhere.
+    if (platform::gdi::ResizeWindowSurface(w.surface, width, height)) {
+        w.surfaceWidth = width;
+        w.surfaceHeight = height;
     }
-    // DCs still lent out draw on the new surface from now on, which frees the old one.
-    for (const LentDC& l : Lent()) {
-        if (l.hwnd == w.hwnd && fresh) SelectObject(l.dc, fresh);
-    }
-    DeleteObject(w.surface);
-    w.surface = fresh;
-    w.surfaceWidth = fresh ? width : 0;
-    w.surfaceHeight = fresh ? height : 0;
 }
 
 HBITMAP SurfaceOf(Window& w) {

@@ -59,7 +59,13 @@ struct ForeignObject : GdiObject {
     using GdiObject::GdiObject;
 };
 
-enum class DcType { kMemory, kDisplay, kScreen };
+// kWindow: a context of a window, drawing into the window's surface, which any number of the
+// window's contexts share (internal/window_surface.h).
+enum class DcType { kMemory, kDisplay, kScreen, kWindow };
+// Contexts that draw on the screen itself, which cannot be resized under them.
+inline bool DrawsOnScreen(DcType type) {
+    return type == DcType::kDisplay || type == DcType::kScreen;
+}
 
 struct DcObject : GdiObject {
     DcObject() : GdiObject(OBJ_DC) {}
@@ -141,9 +147,14 @@ struct GdiState {
     HBITMAP screen = nullptr;  // the screen surface, a stock bitmap
     HBITMAP defaultBitmap = nullptr;  // stock 1x1 monochrome bitmap of fresh memory contexts
     int openDisplayDcs = 0;
+    unsigned screenGeneration = 0;  // counts the screen's remakes
 };
 GdiState& State();  // lazily creates the stock objects and the screen
 HGDIOBJ StockObjectLocked(int index);
+
+// A new context of that type drawing into `target`; null: a memory context's default bitmap, or
+// the screen. GdiLock() held.
+HDC NewDcLocked(DcType type, HBITMAP target = nullptr);
 
 inline BitmapObject* DcBitmap(const DcObject& dc) {
     return Find<BitmapObject>(dc.bitmap, OBJ_BITMAP);

@@ -1,6 +1,7 @@
 #pragma once
 // Pixel storage of every bitmap, and the per-pixel access that the reference raster path and the
 // format conversions use. Internal to GDI.
+#include <platform/base/geometry.h>
 #include <platform/base/types.h>
 #include <platform/gdi/objects/colour.h>
 
@@ -26,6 +27,28 @@ struct PixelFormat {
 
 bool SameFormat(const PixelFormat& a, const PixelFormat& b);
 
+// The bounding rectangle of what was drawn into a surface since it was last taken, gathered
+// only for surfaces that are watched (window surfaces and the screen), so that the window system
+// composes and presents what changed and nothing else.
+struct DrawnBounds {
+    bool watched = false;
+    RECT rect{0, 0, 0, 0};  // empty: nothing drawn
+
+    // Adds [left, right) x [top, bottom) when watched; an empty rectangle adds nothing.
+    void Add(long long left, long long top, long long right, long long bottom) {
+        if (!watched || right <= left || bottom <= top) return;
+        const auto l = static_cast<LONG>(left), t = static_cast<LONG>(top);
+        const auto r = static_cast<LONG>(right), b = static_cast<LONG>(bottom);
+        if (rect.right <= rect.left) {
+            rect = RECT{l, t, r, b};
+            return;
+        }
+        rect = RECT{l < rect.left ? l : rect.left, t < rect.top ? t : rect.top,
+                    r > rect.right ? r : rect.right, b > rect.bottom ? b : rect.bottom};
+    }
+    void Add(const RECT& r) { Add(r.left, r.top, r.right, r.bottom); }
+};
+
 struct Surface {
     PixelFormat format;
     int width = 0;
@@ -35,6 +58,9 @@ struct Surface {
     std::size_t stride = 0;    // |pitch|
     BYTE* base = nullptr;      // lowest address of the pixels
     std::unique_ptr<BYTE[], void (*)(void*)> storage{nullptr, nullptr};
+    // Written through const Surface& by every drawing path, as the pixels are; callers of the
+    // Add functions give coordinates inside the surface.
+    mutable DrawnBounds drawn;
 
     BYTE* Row(int y) const { return row0 + static_cast<std::ptrdiff_t>(y) * pitch; }
     std::size_t Bytes() const { return stride * static_cast<std::size_t>(height); }
