@@ -1,4 +1,4 @@
-// Queue round trips and composition, each beside the plainest code doing the same job.
+// Queue round trips, composition and a game's frame, beside the plainest code doing the job.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -64,16 +64,56 @@ void BM_DequeThenCall(benchmark::State& state) {
 }
 BENCHMARK(BM_DequeThenCall);
 
-// Ten 320 x 240 windows, overlapping, on the 1024 x 768 screen.
+// Ten 320 x 240 windows, overlapping, on the 1024 x 768 screen, all of them moved by a pixel
+// before each composition, so that all of their area is composed again.
 void BM_ComposeScreen(benchmark::State& state) {
     std::vector<HWND> windows;
     for (int i = 0; i < 10; ++i) windows.push_back(MakeWindow(i * 60, i * 40, 320, 240));
     platform::display::ComposeScreen();
-    for (auto _ : state) platform::display::ComposeScreen();
+    int shift = 0;
+    for (auto _ : state) {
+        shift ^= 1;
+        for (int i = 0; i < 10; ++i)
+            MoveWindow(windows[i], i * 60 + shift, i * 40, 320, 240, FALSE);
+        platform::display::ComposeScreen();
+    }
     state.SetBytesProcessed(state.iterations() * 10 * 320 * 240 * 4);
     for (HWND hwnd : windows) DestroyWindow(hwnd);
 }
 BENCHMARK(BM_ComposeScreen);
+
+// A game's frame on the headless display: a 640 x 480 window whose context the game keeps for
+// its loop, then the present of the idle step. Range 0: nothing drawn in the frame; 1: a 24 x 24
+// chip moved by 4 pixels (the felt drawn where it was).
+void BM_GameFrame(benchmark::State& state) {
+    platform::display::SelectBackend("headless");
+    HWND hwnd = MakeWindow(0, 0, 640, 480);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    HDC held = GetDC(hwnd);
+    HBRUSH felt = CreateSolidBrush(RGB(20, 110, 50));
+    HBRUSH chip = CreateSolidBrush(RGB(200, 30, 40));
+    RECT all{0, 0, 640, 480};
+    FillRect(held, &all, felt);
+    platform::display::Present();
+    const bool drawing = state.range(0) == 1;
+    int x = 0;
+    for (auto _ : state) {
+        if (drawing) {
+            RECT was{x, 200, x + 24, 224};
+            x = (x + 4) % 600;
+            RECT now{x, 200, x + 24, 224};
+            FillRect(held, &was, felt);
+            FillRect(held, &now, chip);
+        }
+        platform::display::Present();
+    }
+    DeleteObject(felt);
+    DeleteObject(chip);
+    ReleaseDC(hwnd, held);
+    DestroyWindow(hwnd);
+}
+BENCHMARK(BM_GameFrame)->Arg(0)->Arg(1);
 
 // Anchor: clearing the screen and copying the same window bytes with memset and memcpy.
 void BM_MemcpyWindows(benchmark::State& state) {

@@ -2,8 +2,8 @@
 // steps a CGameScene on every tick of the window's timer, a message loop that presents each
 // frame, and a GameMsg in the middle of the game, under which the game goes on (a headless run
 // answers it itself). On a desktop (DISPLAY set) the window is a real one; with
-// CORVANE_DISPLAY=headless it is drawn on the in-memory screen, which the program saves as
-// first_window.png.
+// CORVANE_DISPLAY=headless it is drawn on the in-memory screen, a frame of which the program
+// saves, half way through the game, as first_window.png.
 #include <cstdio>
 #include <functional>
 
@@ -128,6 +128,10 @@ int PlayGame(HWND window) {
     SetTimer(window, kStepTimer, kStepMs, nullptr);
     // [docs-end:game-start]
     bool open = RunMessages([&] { return game.Steps() >= kSteps / 2; });
+    // What the game draws is on the screen at once, its context still held: a headless run
+    // keeps a frame of it.
+    if (!platform::display::CurrentBackend().HasOwnInput())
+        platform::display::SaveScreenPng("first_window.png");
 
     // [docs:message-box]
     // GameMsg runs a message loop of its own until it is answered, and that loop dispatches the
@@ -176,8 +180,6 @@ int main() {
 
     const int status = PlayGame(window);
     std::printf("display %s, game over\n", platform::display::CurrentBackend().Name());
-    if (!platform::display::CurrentBackend().HasOwnInput())
-        platform::display::SaveScreenPng("first_window.png");
     if (IsWindow(window)) DestroyWindow(window);
     return status;
 }

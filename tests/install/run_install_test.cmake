@@ -6,9 +6,13 @@
 #   - a small game with its own resources and a BMP file, installed by its own rules, runs from
 #     its install folder;
 #   - every example of the documents (docs/examples) builds both ways and runs headless, those
-#     that talk to a server beside the reference server.
+#     that talk to a server beside the reference server; the frame the first window saves
+#     inside its loop shows its scene;
+#   - the two scene examples (the README's quick start, the first window) run on a private X
+#     server through the installed SDL driver module and show a moving scene while their loop
+#     runs (examples_on_display.py; skipped without Xvfb).
 # No program is given LD_LIBRARY_PATH: the package's run paths must find the libraries.
-# Arguments: -DBUILD_DIR= -DSOURCE_DIR= -DDOCS_EXAMPLES= -DWORK_DIR= -DGENERATOR=
+# Arguments: -DBUILD_DIR= -DSOURCE_DIR= -DDOCS_EXAMPLES= -DWORK_DIR= -DGENERATOR= -DPYTHON=
 #            [-DSANITIZE=address,...]
 file(REMOVE_RECURSE ${WORK_DIR})
 # A client of sanitized libraries must carry the sanitizer runtime itself.
@@ -112,15 +116,29 @@ foreach(example IN LISTS examples)
 endforeach()
 
 set(with_refserver ${CMAKE_CURRENT_LIST_DIR}/with_refserver.sh ${REFSERVER})
+set(on_display ${PYTHON} ${CMAKE_CURRENT_LIST_DIR}/examples_on_display.py)
 foreach(build ${WORK_DIR}/examples ${pkg_dir})
   set(folder ${build}/run)
   file(MAKE_DIRECTORY ${folder})
   file(COPY ${DOCS_EXAMPLES}/art DESTINATION ${folder})
   run(${build}/bitmaps WORKING_DIRECTORY ${folder})
   run(${build}/first_window WORKING_DIRECTORY ${folder})
+  run(${on_display} png ${folder}/first_window.png 640 480)
   run(${build}/ini_documents WORKING_DIRECTORY ${folder})
   run(${with_refserver} ${folder} ${build}/quick_start)
   run(${with_refserver} ${folder} ${build}/server_link)
   run(${with_refserver} ${folder} ${build}/peer_sessions @PORT@)
   message(STATUS "examples of ${build} ran")
 endforeach()
+
+# On a real display, with the driver module the package installed.
+set(folder ${WORK_DIR}/examples/on-display)
+file(MAKE_DIRECTORY ${folder})
+if(NOT EXISTS ${prefix}/lib/corvane-display/sdl.so)
+  message(STATUS "the sdl display driver is not built: the examples are not run on a display")
+else()
+  run(${on_display} display 640 480 ${WORK_DIR}/examples/first_window WORKING_DIRECTORY ${folder})
+  message(STATUS "${run_output}")
+  run(${with_refserver} ${folder} ${on_display} display 320 240 ${WORK_DIR}/examples/quick_start)
+  message(STATUS "${run_output}")
+endif()

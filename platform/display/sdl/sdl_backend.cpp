@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -36,33 +37,66 @@ Uint32 DirectFormat(const ScreenSurface& screen) {
     return same ? format : 0;
 }
 
-// Copies the screen's pixels under `rect` into the window's surface; what lies off the screen
-// stays black.
-void CopyScreen(SDL_Window* window, const RECT& rect, const ScreenSurface& screen) {
-    SDL_Surface* target = SDL_GetWindowSurface(window);
-    if (!target) return;
-    SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+// The parts of the window at screen rectangle `window` to copy, in window coordinates: all of
+// it, or where the changed areas meet it and the screen.
+std::vector<SDL_Rect> PartsToCopy(const RECT& window, const std::vector<RECT>& changed,
+                                  const ScreenSurface& screen, bool all) {
+    std::vector<SDL_Rect> parts;
+    if (all) {
+        parts.push_back(SDL_Rect{0, 0, Width(window), Height(window)});
+        return parts;
+    }
+    for (const RECT& c : changed) {
+        const RECT r{std::max({c.left, window.left, LONG{0}}),
+                     std::max({c.top, window.top, LONG{0}}),
+                     std::min({c.right, window.right, static_cast<LONG>(screen.width)}),
+                     std::min({c.bottom, window.bottom, static_cast<LONG>(screen.height)})};
+        if (r.right > r.left && r.bottom > r.top) {
+            parts.push_back(
+                SDL_Rect{r.left - window.left, r.top - window.top, Width(r), Height(r)});
+        }
+    }
+    return parts;
+}
+
+// Copies the screen's pixels under `parts` of the window at screen rectangle `rect` into its
+// surface. `all`: the whole window, where what lies off the screen is black.
+void CopyScreen(SDL_Surface* target, const RECT& rect, const std::vector<SDL_Rect>& parts,
+                const ScreenSurface& screen, bool all) {
+    if (all) SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
     if (const Uint32 format = DirectFormat(screen)) {
         SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
             screen.pixels, screen.width, screen.height, screen.bitsPerPixel, screen.pitch, format);
         if (!source) return;
-        SDL_Rect from{rect.left, rect.top, Width(rect), Height(rect)};
-        SDL_Rect to{0, 0, Width(rect), Height(rect)};
-        SDL_BlitSurface(source, &from, target, &to);
+        for (SDL_Rect to : parts) {
+            SDL_Rect from{rect.left + to.x, rect.top + to.y, to.w, to.h};
+            SDL_BlitSurface(source, &from, target, &to);
+        }
         SDL_FreeSurface(source);
         return;
     }
     if (SDL_LockSurface(target) != 0) return;
     const int bytes = target->format->BytesPerPixel;
-    for (int y = 0; y < std::min(Height(rect), target->h); ++y) {
-        auto* row =
-            static_cast<Uint8*>(target->pixels) + static_cast<std::ptrdiff_t>(y) * target->pitch;
-        for (int x = 0; x < std::min(Width(rect), target->w); ++x) {
-            const COLORREF c = GetScreenPixel(rect.left + x, rect.top + y);
-            if (c == CLR_INVALID) continue;
-            const Uint32 pixel =
-                SDL_MapRGB(target->format, GetRValue(c), GetGValue(c), GetBValue(c));
-            std::memcpy(row + static_cast<std::ptrdiff_t>(x) * bytes, &pixel, bytes);
+    std::vector<BYTE> rgb;
+    for (const SDL_Rect& part : parts) {
+        // Only what lies on the screen and in the window's surface.
+        const int x0 = std::max({part.x, 0, static_cast<int>(-rect.left)});
+        const int x1 =
+            std::min({part.x + part.w, target->w, screen.width - static_cast<int>(rect.left)});
+        const int y0 = std::max({part.y, 0, static_cast<int>(-rect.top)});
+        const int y1 =
+            std::min({part.y + part.h, target->h, screen.height - static_cast<int>(rect.top)});
+        if (x1 <= x0) continue;
+        rgb.resize(static_cast<std::size_t>(x1 - x0) * 3);
+        for (int y = y0; y < y1; ++y) {
+            ScreenRowToRgb(screen, rect.left + x0, rect.top + y, x1 - x0, rgb.data());
+            auto* row = static_cast<Uint8*>(target->pixels) +
+                        static_cast<std::ptrdiff_t>(y) * target->pitch;
+            for (int x = x0; x < x1; ++x) {
+                const BYTE* c = &rgb[static_cast<std::size_t>(x - x0) * 3];
+                const Uint32 pixel = SDL_MapRGB(target->format, c[0], c[1], c[2]);
+                std::memcpy(row + static_cast<std::ptrdiff_t>(x) * bytes, &pixel, bytes);
+            }
         }
     }
     SDL_UnlockSurface(target);
@@ -95,8 +129,6 @@ bool StartVideo() {
 std::unique_ptr<Backend> MakeSdl() {
     return SdlBackend::Create();
 }
-
-[[maybe_unused]] const bool kRegistered = (RegisterBackend("sdl", MakeSdl), true);
 
 }  // namespace
 
@@ -131,8 +163,10 @@ SIZE SdlBackend::DesktopSize() const {
     return SIZE{mode.w, mode.h};
 }
 
-void SdlBackend::Show(Mirror& mirror, const ShownWindow& shown, const ScreenSurface& screen) {
+void SdlBackend::Show(Mirror& mirror, const ShownWindow& shown, const Frame& frame) {
     const RECT& rect = shown.rect;
+    // A window new or of another size has a fresh surface, all of which is to be filled.
+    bool all = !mirror.window;
     if (!mirror.window) {
         mirror.window =
             SDL_CreateWindow(platform::ToUtf8(shown.title).c_str(), rect.left, rect.top,
@@ -146,6 +180,7 @@ void SdlBackend::Show(Mirror& mirror, const ShownWindow& shown, const ScreenSurf
     }
     if (Width(rect) != Width(mirror.rect) || Height(rect) != Height(mirror.rect)) {
         SDL_SetWindowSize(mirror.window, Width(rect), Height(rect));
+        all = true;
     }
     if (shown.title != mirror.title)
         SDL_SetWindowTitle(mirror.window, platform::ToUtf8(shown.title).c_str());
@@ -155,22 +190,26 @@ void SdlBackend::Show(Mirror& mirror, const ShownWindow& shown, const ScreenSurf
         SDL_ShowWindow(mirror.window);
         mirror.visible = true;
     }
-    CopyScreen(mirror.window, rect, screen);
-    SDL_UpdateWindowSurface(mirror.window);
+    SDL_Surface* target = SDL_GetWindowSurface(mirror.window);
+    if (!target) return;
+    const std::vector<SDL_Rect> parts = PartsToCopy(rect, frame.changed, frame.screen, all);
+    if (parts.empty()) return;
+    CopyScreen(target, rect, parts, frame.screen, all);
+    SDL_UpdateWindowSurfaceRects(mirror.window, parts.data(), static_cast<int>(parts.size()));
 }
 
-void SdlBackend::Present(const ScreenSurface& screen, const std::vector<ShownWindow>& windows) {
+void SdlBackend::Present(const Frame& frame) {
     std::unordered_map<HWND, Mirror> kept;
     HWND topmost = nullptr;
     // Bottom up, so that windows shown in one pass stack as the window system has them.
-    for (const ShownWindow& shown : windows) {
+    for (const ShownWindow& shown : frame.windows) {
         Mirror mirror;
         if (auto found = m_windows.find(shown.hwnd); found != m_windows.end()) {
             mirror = found->second;
             m_windows.erase(found);
         }
         if (shown.visible) {
-            Show(mirror, shown, screen);
+            Show(mirror, shown, frame);
             if (mirror.window) topmost = shown.hwnd;
         } else if (mirror.visible) {
             SDL_HideWindow(mirror.window);
@@ -215,3 +254,5 @@ void SdlBackend::Wake() {
 }
 
 }  // namespace platform::display
+
+CORVANE_DISPLAY_DRIVER(platform::display::MakeSdl)

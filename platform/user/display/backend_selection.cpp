@@ -1,8 +1,8 @@
 // Choosing the backend, the screen's size, and waking the backend's wait from other threads.
 #include <platform/user/display/display.h>
 
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -11,6 +11,8 @@
 #include <platform/gdi/objects/screen.h>
 #include <platform/user/display/headless_backend.h>
 #include <platform/user/display/internal/backend_wake.h>
+#include <platform/user/display/internal/driver_modules.h>
+#include <platform/user/display/internal/presenting.h>
 
 namespace platform::display {
 namespace {
@@ -19,19 +21,48 @@ struct Selection {
     std::mutex mutex;
     std::vector<std::pair<std::string, BackendFactory>> factories;
     std::unique_ptr<Backend> current;
+    std::string problem;
 };
 
+std::unique_ptr<Backend> MakeHeadless() {
+    return std::make_unique<HeadlessBackend>();
+}
+
 Selection& Sel() {
-    static auto* selection = new Selection;
+    static auto* selection = [] {
+        auto* s = new Selection;
+        s->factories.emplace_back("headless", MakeHeadless);
+        return s;
+    }();
     return *selection;
 }
 
-std::unique_ptr<Backend> Make(const char* name) {
-    if (std::strcmp(name, "headless") == 0) return std::make_unique<HeadlessBackend>();
-    for (const auto& [n, factory] : Sel().factories) {
-        if (n == name) return factory();
+BackendFactory Registered(const std::string& name) {
+    std::lock_guard lock(Sel().mutex);
+    for (auto it = Sel().factories.rbegin(); it != Sel().factories.rend(); ++it) {
+        if (it->first == name) return it->second;
     }
     return nullptr;
+}
+
+// The factory of a registered backend, else of the driver module of that name, loaded now
+// (without the selection's lock: a module's start-up may use the display). Null, with the
+// reason in `problem`, when there is none.
+BackendFactory FactoryFor(const std::string& name, std::string& problem) {
+    if (BackendFactory f = Registered(name)) return f;
+    BackendFactory loaded = LoadDriverModule(name, problem);
+    if (!loaded) return nullptr;
+    std::lock_guard lock(Sel().mutex);
+    Sel().factories.emplace_back(name, loaded);
+    return loaded;
+}
+
+std::unique_ptr<Backend> Make(const std::string& name, std::string& problem) {
+    BackendFactory factory = FactoryFor(name, problem);
+    if (!factory) return nullptr;
+    std::unique_ptr<Backend> backend = factory();
+    if (!backend) problem = "display driver \"" + name + "\" cannot start here (no display for it)";
+    return backend;
 }
 
 bool IsSet(const char* value) {
@@ -39,15 +70,23 @@ bool IsSet(const char* value) {
 }
 
 // The choice made on first use: the environment's backend, else a real display when a desktop
-// is there, else headless.
+// is there, else headless. Only a choice the environment asked for is worth a line when it
+// cannot be had; a desktop's display that is not built or does not start is no error.
 std::unique_ptr<Backend> MakeDefault() {
     std::unique_ptr<Backend> backend;
+    std::string problem;
     if (const char* wanted = std::getenv("CORVANE_DISPLAY"); IsSet(wanted)) {
-        backend = Make(wanted);
+        backend = Make(wanted, problem);
+        if (!backend) {
+            std::fprintf(stderr,
+                         "corvane display: CORVANE_DISPLAY=%s: %s; the in-memory screen (headless) "
+                         "shows instead\n",
+                         wanted, problem.c_str());
+        }
     } else if (IsSet(std::getenv("DISPLAY")) || IsSet(std::getenv("WAYLAND_DISPLAY"))) {
-        backend = Make("sdl");
+        backend = Make("sdl", problem);
     }
-    return backend ? std::move(backend) : std::make_unique<HeadlessBackend>();
+    return backend ? std::move(backend) : MakeHeadless();
 }
 
 // Centring and default positions then refer to the desktop the backend shows on.
@@ -60,9 +99,11 @@ void FitScreenTo(const Backend& backend) {
     }
 }
 
+// With the selection's lock held.
 void Install(std::unique_ptr<Backend> backend) {
     FitScreenTo(*backend);
     Sel().current = std::move(backend);
+    PresentWholeScreenNext();
 }
 
 }  // namespace
@@ -74,18 +115,37 @@ void RegisterBackend(const char* name, BackendFactory factory) {
 }
 
 bool SelectBackend(const char* name) {
-    if (!name) return false;
+    std::string problem = "no display driver named";
+    std::unique_ptr<Backend> backend = name ? Make(name, problem) : nullptr;
     std::lock_guard lock(Sel().mutex);
-    auto backend = Make(name);
+    Sel().problem = backend ? std::string() : problem;
     if (!backend) return false;
     Install(std::move(backend));
     return true;
 }
 
 Backend& CurrentBackend() {
+    {
+        std::lock_guard lock(Sel().mutex);
+        if (Sel().current) return *Sel().current;
+    }
+    // The first use, once: the default is made without the selection's lock, as a module may be
+    // loaded, but never twice (a second one would be thrown away, and take its display along).
+    static std::mutex firstUse;
+    std::lock_guard once(firstUse);
+    {
+        std::lock_guard lock(Sel().mutex);
+        if (Sel().current) return *Sel().current;
+    }
+    std::unique_ptr<Backend> backend = MakeDefault();
     std::lock_guard lock(Sel().mutex);
-    if (!Sel().current) Install(MakeDefault());
+    if (!Sel().current) Install(std::move(backend));
     return *Sel().current;
+}
+
+std::string BackendProblem() {
+    std::lock_guard lock(Sel().mutex);
+    return Sel().problem;
 }
 
 void WakeBackend() {

@@ -19,13 +19,18 @@
 
 namespace platform::display {
 
-// Chooses the backend by name ("headless", "sdl" when built with SDL2, or a registered one). An
-// unknown name, or a backend that cannot start, leaves the current one and answers false. A
-// backend with a desktop sizes the screen to it. Until a call chooses, the first use of the
-// display picks: the backend that the environment variable CORVANE_DISPLAY names; without it
-// "sdl" when a desktop is there (DISPLAY or WAYLAND_DISPLAY set); headless when that fails.
+// Chooses the backend by name: "headless", a registered one, or a driver module ("sdl" when
+// built with SDL2; backend.h says where modules lie). A name that is no driver, a module that
+// is missing or does not load, or a backend that cannot start leaves the current one and
+// answers false; BackendProblem() then says why, naming the driver. A backend with a desktop
+// sizes the screen to it. Until a call chooses, the first use of the display picks: the
+// backend that the environment variable CORVANE_DISPLAY names (when it cannot be had, one line
+// on standard error says why); without it "sdl" when a desktop is there (DISPLAY or
+// WAYLAND_DISPLAY set); headless when that fails.
 PLATFORM_API bool SelectBackend(const char* name);
 PLATFORM_API Backend& CurrentBackend();
+// Why the last choice of a backend failed, naming the driver; empty after one that succeeded.
+PLATFORM_API std::string BackendProblem();
 
 // One idle step of the calling thread's message loop: presents the screen, then waits until
 // the thread's queue has a message (posted, input from the display, a due timer, a paint) or
@@ -41,8 +46,13 @@ PLATFORM_API SIZE ScreenSize();
 // Resizes the screen (black afterwards). False for sizes <= 0.
 PLATFORM_API bool SetScreenSize(int width, int height);
 
+// Brings the screen up to date: composes again, bottom up, the areas where windows were drawn
+// into (through any context, held or not), moved, resized, shown, hidden, raised or destroyed
+// since the last composition; the whole screen after it was resized. Costs next to nothing when
+// nothing changed.
 PLATFORM_API void ComposeScreen();
-// ComposeScreen, then the backend shows it.
+// ComposeScreen, then the backend shows what changed since it last presented (backend.h:
+// Frame). Nothing is handed to the backend when neither pixels nor windows changed.
 PLATFORM_API void Present();
 // Lets the backend turn its pending real input into injected input.
 PLATFORM_API void PumpDisplayEvents();
@@ -57,8 +67,8 @@ PLATFORM_API void InjectKeyUp(UINT virtualKey);
 PLATFORM_API void InjectKey(UINT virtualKey);  // down, then up
 PLATFORM_API void InjectChar(wchar_t ch);      // a WM_CHAR without a key
 
-// The composed screen as a 24-bit BMP file or an 8-bit RGB PNG file (stored, uncompressed
-// deflate blocks). The Save functions answer false when the file cannot be written.
+// The screen, composed up to date (ComposeScreen), as a 24-bit BMP file or an 8-bit RGB PNG
+// file (screen_image.h). The Save functions answer false when the file cannot be written.
 PLATFORM_API std::vector<BYTE> ScreenAsBmp();
 PLATFORM_API std::vector<BYTE> ScreenAsPng();
 PLATFORM_API bool SaveScreenBmp(const std::string& path);

@@ -1,7 +1,9 @@
 #pragma once
-// The headless backend, the window system's null driver: the screen surface in memory is the
-// whole display, and input comes only from Inject* calls. It counts the frames presented, so
-// tests can see that a composition happened.
+// The headless backend, the window system's null driver: a framebuffer in memory is the whole
+// display, and input comes only from Inject* calls. It keeps what it was shown, copying the
+// changed areas of each frame, and counts the frames, so that tests see what a display would.
+#include <vector>
+
 #include <platform/user/display/backend.h>
 
 namespace platform::display {
@@ -9,11 +11,20 @@ namespace platform::display {
 class PLATFORM_API HeadlessBackend final : public Backend {
 public:
     const char* Name() const override { return "headless"; }
-    void Present(const ScreenSurface& screen, const std::vector<ShownWindow>& windows) override;
+    void Present(const Frame& frame) override;
+
     int FramesPresented() const { return m_frames; }
+    // The pixels as presented so far, in the screen's format (screen_image.h encodes them,
+    // ScreenRowToRgb reads them); valid until the next Present. Empty before the first.
+    ScreenSurface Shown() const;
+    // The changed areas of the last frame.
+    const std::vector<RECT>& LastChanged() const { return m_lastChanged; }
 
 private:
     int m_frames = 0;
+    int m_width = 0, m_height = 0, m_bitsPerPixel = 0, m_pitch = 0;
+    std::vector<BYTE> m_pixels;
+    std::vector<RECT> m_lastChanged;
 };
 
 }  // namespace platform::display

@@ -1,12 +1,11 @@
-// The composed screen as BMP and PNG bytes. The PNG uses stored deflate blocks: exact, simple,
-// and with no library needed; the files are larger than compressed ones would be.
+// Pixels in the screen's format as BMP and PNG bytes, and the composed screen as files.
+#include <platform/user/display/screen_image.h>
+
+#include <algorithm>
 #include <array>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
-#include <platform/gdi/objects/colour.h>
-#include <platform/gdi/objects/screen.h>
 #include <platform/user/display/display.h>
 
 namespace platform::display {
@@ -47,23 +46,16 @@ void PutChunk(std::vector<BYTE>& out, const char type[4], const std::vector<BYTE
     Put32Be(out, Crc32(out.data() + start, out.size() - start));
 }
 
-// The composed screen, one RGB triple per pixel, top row first.
-std::vector<BYTE> ScreenRgb(int& width, int& height) {
-    ComposeScreen();
-    const SIZE size = ScreenSize();
-    width = size.cx;
-    height = size.cy;
-    std::vector<BYTE> rgb;
-    rgb.reserve(static_cast<std::size_t>(width) * height * 3);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const COLORREF c = GetScreenPixel(x, y);
-            rgb.push_back(GetRValue(c));
-            rgb.push_back(GetGValue(c));
-            rgb.push_back(GetBValue(c));
-        }
+// The part of the surface to encode: `area` cut to it, or all of it.
+RECT AreaOf(const ScreenSurface& surface, const RECT* area) {
+    RECT r{0, 0, surface.width, surface.height};
+    if (area) {
+        r = RECT{std::max(r.left, area->left), std::max(r.top, area->top),
+                 std::min(r.right, area->right), std::min(r.bottom, area->bottom)};
     }
-    return rgb;
+    if (r.right < r.left) r.right = r.left;
+    if (r.bottom < r.top) r.bottom = r.top;
+    return r;
 }
 
 bool WriteFile(const std::string& path, const std::vector<BYTE>& bytes) {
@@ -75,9 +67,10 @@ bool WriteFile(const std::string& path, const std::vector<BYTE>& bytes) {
 
 }  // namespace
 
-std::vector<BYTE> ScreenAsBmp() {
-    int width = 0, height = 0;
-    const std::vector<BYTE> rgb = ScreenRgb(width, height);
+std::vector<BYTE> EncodeBmp(const ScreenSurface& surface, const RECT* area) {
+    const RECT r = AreaOf(surface, area);
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    if (width == 0 || height == 0) return {};
     const DWORD rowBytes = (static_cast<DWORD>(width) * 3 + 3) & ~3u;
     const DWORD imageBytes = rowBytes * static_cast<DWORD>(height);
     std::vector<BYTE> out;
@@ -98,39 +91,40 @@ std::vector<BYTE> ScreenAsBmp() {
     Put32(out, 3780);
     Put32(out, 0);
     Put32(out, 0);
-    for (int y = height - 1; y >= 0; --y) {
-        const BYTE* row = rgb.data() + static_cast<std::size_t>(y) * width * 3;
+    std::vector<BYTE> rgb(static_cast<std::size_t>(width) * 3);
+    for (int y = r.bottom - 1; y >= r.top; --y) {
+        ScreenRowToRgb(surface, r.left, y, width, rgb.data());
         for (int x = 0; x < width; ++x) {
-            out.push_back(row[x * 3 + 2]);
-            out.push_back(row[x * 3 + 1]);
-            out.push_back(row[x * 3 + 0]);
+            out.push_back(rgb[x * 3 + 2]);
+            out.push_back(rgb[x * 3 + 1]);
+            out.push_back(rgb[x * 3 + 0]);
         }
         for (DWORD pad = static_cast<DWORD>(width) * 3; pad < rowBytes; ++pad) out.push_back(0);
     }
     return out;
 }
 
-std::vector<BYTE> ScreenAsPng() {
-    int width = 0, height = 0;
-    const std::vector<BYTE> rgb = ScreenRgb(width, height);
+std::vector<BYTE> EncodePng(const ScreenSurface& surface, const RECT* area) {
+    const RECT r = AreaOf(surface, area);
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    if (width == 0 || height == 0) return {};
     // Scan lines, each behind filter type 0.
-    std::vector<BYTE> raw;
-    raw.reserve(rgb.size() + height);
+    const std::size_t lineBytes = 1 + static_cast<std::size_t>(width) * 3;
+    std::vector<BYTE> raw(lineBytes * static_cast<std::size_t>(height));
     for (int y = 0; y < height; ++y) {
-        raw.push_back(0);
-        const auto* row = rgb.data() + static_cast<std::size_t>(y) * width * 3;
-        raw.insert(raw.end(), row, row + static_cast<std::size_t>(width) * 3);
+        BYTE* line = raw.data() + static_cast<std::size_t>(y) * lineBytes;
+        line[0] = 0;
+        ScreenRowToRgb(surface, r.left, r.top + y, width, line + 1);
     }
     std::vector<BYTE> z{0x78, 0x01};
     constexpr std::size_t kBlock = 65535;
-    for (std::size_t pos = 0; pos < raw.size() || pos == 0; pos += kBlock) {
+    for (std::size_t pos = 0; pos < raw.size(); pos += kBlock) {
         const std::size_t n = std::min(kBlock, raw.size() - pos);
         z.push_back(pos + n >= raw.size() ? 1 : 0);  // BFINAL on the last block, BTYPE 00
         Put16(z, static_cast<unsigned>(n));
         Put16(z, static_cast<unsigned>(~n & 0xFFFF));
         z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(pos),
                  raw.begin() + static_cast<std::ptrdiff_t>(pos + n));
-        if (raw.empty()) break;
     }
     DWORD a = 1, b = 0;  // Adler-32
     for (BYTE byte : raw) {
@@ -148,6 +142,15 @@ std::vector<BYTE> ScreenAsPng() {
     PutChunk(out, "IDAT", z);
     PutChunk(out, "IEND", {});
     return out;
+}
+
+std::vector<BYTE> ScreenAsBmp() {
+    ComposeScreen();
+    return EncodeBmp(GetScreenSurface());
+}
+std::vector<BYTE> ScreenAsPng() {
+    ComposeScreen();
+    return EncodePng(GetScreenSurface());
 }
 
 bool SaveScreenBmp(const std::string& path) {

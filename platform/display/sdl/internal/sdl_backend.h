@@ -6,9 +6,11 @@
 // screen coordinates, so the window system decides hit tests, capture, dragging and double
 // clicks exactly as it does headless.
 //
-// Made through SelectBackend("sdl") or the default choice, whose factory answers null when
-// SDL's video cannot start. Every call but Wake runs on the selecting thread. The SDL window
-// handles belong to the backend and go with it.
+// Built as the module corvane-display/sdl.so and made through SelectBackend("sdl") or the
+// default choice; its factory answers null when SDL's video cannot start. Each frame copies only
+// the changed areas into the windows' surfaces and updates only those on the X server. Every
+// call but Wake runs on the selecting thread. The SDL window handles belong to the backend and
+// go with it.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -30,7 +32,7 @@ public:
 
     const char* Name() const override { return "sdl"; }
     SIZE DesktopSize() const override;
-    void Present(const ScreenSurface& screen, const std::vector<ShownWindow>& windows) override;
+    void Present(const Frame& frame) override;
     void PumpEvents() override;
     bool HasOwnInput() const override { return true; }
     bool WaitForEvents(DWORD timeoutMs) override;
@@ -45,7 +47,7 @@ private:
     };
 
     explicit SdlBackend(std::uint32_t wakeEvent) : m_wakeEvent(wakeEvent) {}
-    void Show(Mirror& mirror, const ShownWindow& shown, const ScreenSurface& screen);
+    void Show(Mirror& mirror, const ShownWindow& shown, const Frame& frame);
     // sdl_input.cpp
     void Handle(const SDL_Event& event);
     void NoteSystemEvent(const SDL_Event& event);

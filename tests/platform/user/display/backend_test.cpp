@@ -35,10 +35,7 @@ class ScriptedBackend final : public platform::display::Backend {
 public:
     const char* Name() const override { return "scripted"; }
     SIZE DesktopSize() const override { return S().desktop; }
-    void Present(const platform::ScreenSurface&,
-                 const std::vector<platform::display::ShownWindow>& windows) override {
-        S().presented = windows;
-    }
+    void Present(const platform::display::Frame& frame) override { S().presented = frame.windows; }
     bool HasOwnInput() const override { return S().ownInput; }
     bool WaitForEvents(DWORD timeoutMs) override {
         S().waits.push_back(timeoutMs);
