@@ -87,6 +87,18 @@ inline int Count(HWND hwnd, UINT message) {
     return n;
 }
 
+// Windows neither erase nor paint from here on: their surfaces hold only what the test draws.
+inline void PaintNothing() {
+    CurrentHandler() = [](HWND h, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (msg == WM_ERASEBKGND) return 1;
+        if (msg == WM_PAINT) {
+            ValidateRect(h, nullptr);
+            return 0;
+        }
+        return std::nullopt;
+    };
+}
+
 // Dispatches everything the queue has now (paint and due timers included).
 inline void Pump() {
     MSG msg;

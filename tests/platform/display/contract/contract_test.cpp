@@ -77,15 +77,7 @@ protected:
         Suite& suite = SuiteOf(GetParam());
         if (!suite.skip.empty()) GTEST_SKIP() << suite.skip;
         m_harness = suite.harness.get();
-        // The window's surface holds only what the test draws.
-        CurrentHandler() = [](HWND h, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
-            if (msg == WM_ERASEBKGND) return 1;
-            if (msg == WM_PAINT) {
-                ValidateRect(h, nullptr);
-                return 0;
-            }
-            return std::nullopt;
-        };
+        windowing_test::PaintNothing();
         ASSERT_TRUE(platform::display::SetScreenSize(640, 480));
         ASSERT_TRUE(platform::display::SelectBackend(GetParam().c_str()))
             << platform::display::BackendProblem();
@@ -115,6 +107,27 @@ protected:
         return Count(hwnd, message) >= times;
     }
 
+    // A window at (x, y) of w x h, felt all over through its context, which is handed back held
+    // (as a game keeps its CClientDC).
+    static HDC FeltWindow(int x, int y, int w, int h, HWND& hwnd) {
+        hwnd = CreateTop(x, y, w, h);
+        windowing_test::Pump();
+        HDC held = GetDC(hwnd);
+        Fill(held, RECT{0, 0, w, h}, kFelt);
+        return held;
+    }
+    // Whether the log has the message for the window with wParam (any: -1) and lParam (any: -1).
+    static bool Logged(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+        for (const auto& e : Log()) {
+            if (e.hwnd == hwnd && e.message == message &&
+                (wParam == static_cast<WPARAM>(-1) || e.wParam == wParam) &&
+                (lParam == -1 || e.lParam == lParam)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     DriverHarness* m_harness = nullptr;
 };
 
@@ -126,10 +139,8 @@ TEST_P(DriverContract, TheScreenTakesTheDesktopsSize) {
 }
 
 TEST_P(DriverContract, DrawingThroughAHeldContextShowsWhileTheLoopRuns) {
-    HWND hwnd = CreateTop(40, 30, 200, 120);
-    windowing_test::Pump();
-    HDC held = GetDC(hwnd);  // kept, as a game keeps its CClientDC
-    Fill(held, RECT{0, 0, 200, 120}, kFelt);
+    HWND hwnd;
+    HDC held = FeltWindow(40, 30, 200, 120, hwnd);
     EXPECT_TRUE(Shows(POINT{140, 90}, kFelt)) << "the felt never showed";
     // A chip slides across; the display shows it where it is and the felt where it was.
     for (int x = 0; x <= 100; x += 50) {
@@ -151,10 +162,8 @@ TEST_P(DriverContract, DrawingThroughAHeldContextShowsWhileTheLoopRuns) {
 }
 
 TEST_P(DriverContract, ScreenshotsInsideTheLoopHoldWhatTheDisplayShows) {
-    HWND hwnd = CreateTop(10, 10, 120, 80);
-    windowing_test::Pump();
-    HDC held = GetDC(hwnd);
-    Fill(held, RECT{0, 0, 120, 80}, kFelt);
+    HWND hwnd;
+    HDC held = FeltWindow(10, 10, 120, 80, hwnd);
     Fill(held, RECT{30, 30, 54, 54}, kChip);
     ASSERT_TRUE(Shows(POINT{52, 52}, kChip));
     const std::vector<BYTE> bmp = platform::display::ScreenAsBmp();
@@ -167,29 +176,19 @@ TEST_P(DriverContract, ScreenshotsInsideTheLoopHoldWhatTheDisplayShows) {
 }
 
 TEST_P(DriverContract, RealInputReachesTheWindowUnderIt) {
-    HWND hwnd = CreateTop(100, 100, 160, 100);
-    windowing_test::Pump();
-    HDC held = GetDC(hwnd);
-    Fill(held, RECT{0, 0, 160, 100}, kFelt);
-    ReleaseDC(hwnd, held);
+    HWND hwnd;
+    ReleaseDC(hwnd, FeltWindow(100, 100, 160, 100, hwnd));
     ASSERT_TRUE(Shows(POINT{180, 150}, kFelt));
     Log().clear();
     m_harness->Click(POINT{130, 125});
     ASSERT_TRUE(Received(hwnd, WM_LBUTTONUP));
-    for (const auto& e : Log()) {
-        if (e.hwnd == hwnd && e.message == WM_LBUTTONDOWN) {
-            EXPECT_EQ(LOWORD(e.lParam), 30);  // client coordinates of the click
-            EXPECT_EQ(HIWORD(e.lParam), 25);
-        }
-    }
     EXPECT_EQ(Count(hwnd, WM_LBUTTONDOWN), 1);
+    EXPECT_TRUE(Logged(hwnd, WM_LBUTTONDOWN, static_cast<WPARAM>(-1), MAKELPARAM(30, 25)))
+        << "not at the click's client coordinates";
     SetFocus(hwnd);
     m_harness->Key('A', POINT{180, 150});
     ASSERT_TRUE(Received(hwnd, WM_KEYUP));
-    bool sawA = false;
-    for (const auto& e : Log())
-        sawA |= e.hwnd == hwnd && e.message == WM_KEYDOWN && e.wParam == 'A';
-    EXPECT_TRUE(sawA);
+    EXPECT_TRUE(Logged(hwnd, WM_KEYDOWN, 'A', -1));
 }
 
 TEST_P(DriverContract, APostFromAnotherThreadEndsTheWait) {

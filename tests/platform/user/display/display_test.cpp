@@ -25,15 +25,7 @@ protected:
     }
     void SetUp() override {
         WindowTest::SetUp();
-        // Nothing erases, so the colours filled in stay.
-        CurrentHandler() = [](HWND h, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
-            if (msg == WM_ERASEBKGND) return 1;
-            if (msg == WM_PAINT) {
-                ValidateRect(h, nullptr);
-                return 0;
-            }
-            return std::nullopt;
-        };
+        PaintNothing();  // the colours filled in stay
     }
 };
 

@@ -54,15 +54,7 @@ class PresentingTest : public WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
-        // Nothing erases or paints, so that only the test's own drawing is on the surfaces.
-        CurrentHandler() = [](HWND h, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
-            if (msg == WM_ERASEBKGND) return 1;
-            if (msg == WM_PAINT) {
-                ValidateRect(h, nullptr);
-                return 0;
-            }
-            return std::nullopt;
-        };
+        PaintNothing();
         ASSERT_TRUE(platform::display::SelectBackend("headless"));
         ASSERT_TRUE(platform::display::SetScreenSize(320, 240));
     }
