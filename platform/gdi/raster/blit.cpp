@@ -153,9 +153,11 @@ inline BOOL TransferUnscaled(HDC dst, int x, int y, int width, int height, HDC s
     if (dstBitmap && srcBitmap &&
         DrawUnscaled(*dstDc, dstBitmap->surface, *srcDc, srcBitmap->surface, x, y, width, height,
                      srcX, srcY, rop, key)) {
-        NoteWritten(dstBitmap->surface, DrawableRect(*dstDc, dstBitmap->surface),
-                    static_cast<long long>(x) + dstDc->origin.x, width,
-                    static_cast<long long>(y) + dstDc->origin.y, height);
+        if (dstBitmap->surface.drawn.watched) {
+            NoteWritten(dstBitmap->surface, DrawableRect(*dstDc, dstBitmap->surface),
+                        static_cast<long long>(x) + dstDc->origin.x, width,
+                        static_cast<long long>(y) + dstDc->origin.y, height);
+        }
         return TRUE;
     }
     return TransferLocked(dst, {x, width}, {y, height}, src, {srcX, width}, {srcY, height}, rop,

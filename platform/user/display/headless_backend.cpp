@@ -9,9 +9,8 @@ void HeadlessBackend::Present(const Frame& frame) {
     const ScreenSurface& s = frame.screen;
     ++m_frames;
     m_lastChanged = frame.changed;
-    RECT all{0, 0, s.width, s.height};
+    const std::vector<RECT> whole{RECT{0, 0, s.width, s.height}};
     const std::vector<RECT>* areas = &frame.changed;
-    const std::vector<RECT> whole{all};
     if (s.width != m_width || s.height != m_height || s.bitsPerPixel != m_bitsPerPixel ||
         s.pitch != m_pitch) {
         // A new screen: nothing kept is worth anything.
@@ -26,8 +25,8 @@ void HeadlessBackend::Present(const Frame& frame) {
         const int left = std::max(0, static_cast<int>(r.left));
         const int right = std::min(s.width, static_cast<int>(r.right));
         if (right <= left) continue;
-        // Whole bytes of the row span: below 8 bits a pixel, the bytes at the ends are shared
-        // with pixels outside, which the screen holds as they are anyway.
+        // Whole bytes: below 8 bits a pixel, the bytes at the ends also hold pixels outside the
+        // area, which did not change since they were last presented.
         const std::size_t from = static_cast<std::size_t>(left) * s.bitsPerPixel / 8;
         const std::size_t to = (static_cast<std::size_t>(right) * s.bitsPerPixel + 7) / 8;
         for (int y = std::max(0, static_cast<int>(r.top));
