@@ -8,7 +8,8 @@
         Runs PROGRAM (in the current folder) on a private X server, where it shows its window
         through the SDL display driver, reads the X screen back while the loop runs, and
         passes when the window shows the scene with its chip at two places. A message box the
-        program shows afterwards is answered with Enter. Skips (exit 0, with a line) when Xvfb,
+        program shows (a second window of its own) is answered with Enter a little later, so
+        that the game runs on under it for a while. Skips (exit 0, with a line) when Xvfb,
         xdotool or Pillow's X support are missing.
 
 The scene: a chip (red 200, 30, 40) moving right over felt (green 20, 110, 50). Uses only
@@ -45,6 +46,13 @@ def check_png(path, width, height):
         sys.exit(f"{path}: no scene in the window (felt pixels {felt}, chip pixels {len(chip)}):"
                  " the drawing of the held context is not on the screen")
     print(f"{path}: the scene, {felt} felt and {len(chip)} chip pixels")
+
+
+def windows_of(pid, environment):
+    """How many visible X windows the process has."""
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)],
+                           env=environment, capture_output=True, text=True, timeout=10)
+    return len(found.stdout.split())
 
 
 def start_xvfb():
@@ -96,11 +104,13 @@ def check_display(width, height, command):
                 places.add(min(chip))
             time.sleep(0.1)
         shown = len(places) >= 2
-        # A message box after the loop waits for the player: Enter, over the centred box.
+        # A message box waits for the player: Enter over the centred box, once it is there.
         while program.poll() is None and time.monotonic() < deadline:
-            subprocess.run(["xdotool", "mousemove", "512", "384", "key", "Return"],
-                           env=environment, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL, timeout=10)
+            if windows_of(program.pid, environment) >= 2:
+                time.sleep(0.3)
+                subprocess.run(["xdotool", "mousemove", "512", "384", "key", "Return"],
+                               env=environment, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL, timeout=10)
             time.sleep(0.2)
         if program.poll() is None:
             program.kill()
