@@ -7,6 +7,7 @@
 
 #include <corvane/connection/internal/address_field.h>
 #include <corvane/connection/internal/server_link_wire.h>
+#include <corvane/network/internal/release_and_forget.h>
 
 namespace wire = corvane::link_wire;
 
@@ -41,10 +42,7 @@ void CCorvane::OnConnectionClose() {}
 void CCorvane::ConnectToServer(HWND window, const wchar_t* address, unsigned int port) {
     OnStatusMessage(0, L"连接服务器 %s:%u", address, port);
     ++m_nConnectGeneration;
-    if (m_pTcpConnection) {
-        m_pTcpConnection->Release();
-        m_pTcpConnection = nullptr;
-    }
+    corvane::ReleaseAndForget(m_pTcpConnection);
     m_dwSessionId = 0;
     m_bConnectFailurePending = false;
     m_dwLastConnectError = TCP_CONNECT_NO_ERROR;
@@ -89,21 +87,12 @@ void CCorvane::Destroy() {
     ++m_nConnectGeneration;
     m_bConnectFailurePending = false;
     ReleaseConnectionAndSocket();
-    if (m_pNetwork) {
-        m_pNetwork->Release();
-        m_pNetwork = nullptr;
-    }
+    corvane::ReleaseAndForget(m_pNetwork);
 }
 
 void CCorvane::ReleaseConnectionAndSocket() {
-    if (m_pTcpConnection) {
-        m_pTcpConnection->Release();
-        m_pTcpConnection = nullptr;
-    }
-    if (m_pUdpSocket) {
-        m_pUdpSocket->Release();
-        m_pUdpSocket = nullptr;
-    }
+    corvane::ReleaseAndForget(m_pTcpConnection);
+    corvane::ReleaseAndForget(m_pUdpSocket);
 }
 
 void CCorvane::CorvaneTick(DWORD elapsed) {

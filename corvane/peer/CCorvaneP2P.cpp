@@ -7,6 +7,7 @@
 
 #include <platform/base/utf16.h>
 
+#include <corvane/network/internal/release_and_forget.h>
 #include <corvane/network/internal/sender_address.h>
 #include <corvane/peer/internal/peer_wire.h>
 
@@ -69,7 +70,7 @@ int CCorvaneP2P::Create(const wchar_t* serverAddress, unsigned int serverPort, D
     if (!network) return 0;
     IUdpSocket* socket = network->CreateUdpSocket();
     if (!socket) {
-        network->Release();
+        corvane::ReleaseAndForget(network);
         return 0;
     }
     m_pNetwork = network;
@@ -89,14 +90,8 @@ void CCorvaneP2P::Destroy() {
     ++m_dwGeneration;
     m_Peers.clear();
     m_strServerSender.clear();
-    if (m_pUdpSocket) {
-        m_pUdpSocket->Release();
-        m_pUdpSocket = nullptr;
-    }
-    if (m_pNetwork) {
-        m_pNetwork->Release();
-        m_pNetwork = nullptr;
-    }
+    corvane::ReleaseAndForget(m_pUdpSocket);
+    corvane::ReleaseAndForget(m_pNetwork);
 }
 
 void CCorvaneP2P::Tick(DWORD elapsed) {
