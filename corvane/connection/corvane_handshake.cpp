@@ -21,43 +21,42 @@ void CCorvane::OnReceiveTcpData(const void* data, DWORD length) {
     const wire::Bytes bytes(static_cast<const std::uint8_t*>(data), length);
     const auto type = wire::ReadType(bytes);
     if (!type) return;
+    // Only the server's handshake messages are the base's; every other type is the game's.
+    const wire::MessageType* message = wire::FindLinkMessage(*type);
+    if (!message || message->direction != wire::Direction::kServerToClient) return;
+    if (bytes.size() < message->length) {
+        OnStatusMessage(100, L"出现无法解析的网络包");
+        return;
+    }
 
+    // Long enough for its fields: the decoders below find them all.
     switch (*type) {
-        case wire::kInitResult: {
-            const auto result = wire::DecodeInitResult(bytes);
-            if (!result) break;
-            if (*result == 0) {
+        case wire::kInitResult:
+            if (*wire::DecodeInitResult(bytes) == 0) {
                 OnStatusMessage(0, L"连接初始化成功");
                 OnConnectionInit(TRUE);
             } else {
                 OnStatusMessage(10, L"客户端版本错误");
                 OnConnectionInit(FALSE);
             }
-            return;
-        }
-        case wire::kServerFull: {
-            const auto maxUsers = wire::DecodeServerFull(bytes);
-            if (!maxUsers) break;
-            OnStatusMessage(11, L"服务器已满最大用户数%d", *maxUsers);
+            break;
+        case wire::kServerFull:
+            OnStatusMessage(11, L"服务器已满最大用户数%d", *wire::DecodeServerFull(bytes));
             OnConnectionInit(FALSE);
-            return;
-        }
+            break;
         case wire::kSessionInfo: {
-            const auto info = wire::DecodeSessionInfo(bytes);
-            if (!info) break;
+            const wire::SessionInfo info = *wire::DecodeSessionInfo(bytes);
             OnStatusMessage(0, L"初始化会话信息");
-            m_dwSessionId = info->sessionId;
-            m_wSessionTag = info->sessionTag;
+            m_dwSessionId = info.sessionId;
+            m_wSessionTag = info.sessionTag;
             m_dwUdpSendSeq = 0;
             m_dwUdpRecvSeq = 0;
-            return;
+            break;
         }
         case wire::kLoggedInElsewhere:
             OnStatusMessage(306, L"您已在另一处登录");
-            return;
+            break;
         default:
-            return;
+            break;
     }
-    // Only a handshake message too short for its fields gets here.
-    OnStatusMessage(100, L"出现无法解析的网络包");
 }

@@ -1,7 +1,7 @@
 // Drives CCorvane with a script read from the input, through the scripted component: TCP
-// messages of any bytes and length (handshake types among them, session info with fuzzed
-// fields), datagrams of any bytes or with the current session's header and a fuzzed number,
-// from the server or elsewhere, ticks, sends, close countdowns and reconnects. Checked after
+// messages of any bytes and length (every handshake type among them, with fuzzed fields),
+// datagrams of any bytes or with the current session's header and a fuzzed number, from the
+// server or elsewhere, ticks, sends, close countdowns and reconnects. Checked after
 // every step: only the documented status codes appear, each formatted without fault; an
 // accepted datagram is from the current session, numbered above every earlier one of it, and
 // its payload is the datagram less its 10-byte header.
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <corvane/connection/CCorvane.h>
+#include <corvane/connection/internal/server_link_wire.h>
 #include <platform/base/wformat.h>
 #include <tests/support/fake_network.h>
 
@@ -106,13 +107,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     if (connection) connection->Push(TCP_EVENT_DATA, std::move(b));
                     break;
                 }
-                case 2: {  // a handshake message with fuzzed fields and length
-                    static constexpr WORD kTypes[] = {200, 201, 202, 1154};
-                    fake::Bytes b{0, 0};
-                    const WORD type = kTypes[in.Byte() % 4];
-                    b[0] = static_cast<std::uint8_t>(type);
-                    b[1] = static_cast<std::uint8_t>(type >> 8);
-                    fake::Bytes rest = in.Take(in.Byte() % 10);
+                case 2: {  // a handshake message with fuzzed fields, around its length
+                    const auto& messages = corvane::link_wire::kLinkMessages;
+                    const auto& message = messages[in.Byte() % messages.size()];
+                    fake::Bytes b{static_cast<std::uint8_t>(message.type),
+                                  static_cast<std::uint8_t>(message.type >> 8)};
+                    fake::Bytes rest = in.Take(in.Byte() % (message.length + 2));
                     b.insert(b.end(), rest.begin(), rest.end());
                     if (connection) connection->Push(TCP_EVENT_DATA, std::move(b));
                     break;

@@ -2,8 +2,11 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
+
+#include "server.h"
 
 namespace refserver {
 namespace {
@@ -17,6 +20,9 @@ std::optional<T> ParseNumber(const std::string& text, long long low, long long h
         return std::nullopt;
     return static_cast<T>(value);
 }
+
+// Where the help's descriptions begin, after the two spaces of indentation.
+constexpr std::size_t kUsageColumn = 20;
 
 constexpr long long kMaxU32 = std::numeric_limits<std::uint32_t>::max();
 
@@ -107,7 +113,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
 }
 
 std::string UsageText() {
-    return R"(usage: refserver [options]
+    std::string text = R"(usage: refserver [options]
 
 A reference game server and rendezvous server for testing game clients on this machine.
 
@@ -135,13 +141,14 @@ introduce, accept paused, accept resumed. When standard output is not read, even
 dropped rather than wait, and a line "log dropped=N" tells how many once output flows again.
 
 Commands on standard input, one per line (each answered by "ok" or "error: ..."):
-  list                 one line per connected client: its number, address and session
-  elsewhere CLIENT|all send "logged in elsewhere" (1154) to a client or to every client
-  close CLIENT|all     close a client's connection, or every client's
-  peers                one line per registered peer: its id, address and port
-  stats                one line of counters: clients, peers, loop rounds, refusals, drops
-  quit                 stop the server (so does the end of standard input)
 )";
+    for (const CommandInfo& command : Server::Commands()) {
+        std::string usage(command.name);
+        if (command.argument == CommandInfo::Argument::kClient) usage += " CLIENT|all";
+        usage.resize(std::max<std::size_t>(usage.size(), kUsageColumn), ' ');
+        text += "  " + usage + " " + std::string(command.help) + "\n";
+    }
+    return text;
 }
 
 }  // namespace refserver

@@ -17,16 +17,30 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "options.h"
 
 namespace refserver {
 
+// One command of the command lines that Server::Command runs.
+struct CommandInfo {
+    enum class Argument { kNone, kClient };  // kClient: a client number or "all"
+    std::string_view name;
+    Argument argument;
+    std::string_view help;  // one line for --help
+};
+
 class Server {
 public:
     using EventSink = std::function<void(const std::string& line)>;
+
+    // Every command, in the order of the --help text: the one list that Command, the help and
+    // the docs check read.
+    static std::span<const CommandInfo> Commands();
 
     explicit Server(Options options, EventSink sink = {});
     ~Server();  // Stop()
@@ -50,7 +64,7 @@ public:
     // Ends the thread, if any, and closes every socket. Idempotent.
     void Stop();
 
-    // Runs one command line (see UsageText) and returns its output, ending with "ok" or
+    // Runs one command line (see Commands) and returns its output, ending with "ok" or
     // "error: ...". Safe from any thread while the server runs on its own thread (the command
     // runs there); otherwise call it from the thread that drives RunOnce. A blank line gives
     // no output.

@@ -1,4 +1,6 @@
-// The command lines of UsageText, run on the loop's thread.
+// The command lines, run on the loop's thread: one table of every command, what it is called,
+// what it takes, its help line and what it does.
+#include <algorithm>
 #include <sstream>
 
 #include <corvane/connection/internal/server_link_wire.h>
@@ -6,6 +8,79 @@
 #include "server_impl.h"
 
 namespace refserver {
+
+std::span<const Server::Impl::CommandRow> Server::Impl::CommandTable() {
+    using Argument = CommandInfo::Argument;
+    using Targets = std::span<Client* const>;
+    static constexpr CommandRow kTable[] = {
+        {{"list", Argument::kNone,
+          "one line per connected client: its number, address and session"},
+         [](Impl& server, Targets) -> Lines {
+             Lines out;
+             for (auto& [number, client] : server.clients_) {
+                 if (client->closing) continue;
+                 std::string line =
+                     "client=" + std::to_string(number) + " from=" + client->endpoint.Describe();
+                 line += client->hasSession ? " session=" + std::to_string(client->sessionId) +
+                                                  " tag=" + std::to_string(client->sessionTag)
+                                            : " session=none";
+                 out.push_back(line);
+             }
+             return out;
+         }},
+        {{"elsewhere", Argument::kClient,
+          "send \"logged in elsewhere\" to a client or to every client"},
+         [](Impl& server, Targets targets) -> Lines {
+             for (Client* client : targets) {
+                 server.Event("elsewhere client=" + std::to_string(client->number));
+                 server.SendMessage(*client, corvane::link_wire::EncodeLoggedInElsewhere());
+             }
+             // Written now, not at the end of a round that a caller driving RunOnce may not run.
+             server.FlushQueued();
+             return {};
+         }},
+        {{"close", Argument::kClient, "close a client's connection, or every client's"},
+         [](Impl& server, Targets targets) -> Lines {
+             for (Client* client : targets) {
+                 // Whatever is queued goes out first; the client then sees the connection close.
+                 server.FlushClient(*client);
+                 server.CloseClient(*client, "close");
+             }
+             server.FlushQueued();
+             // Closed clients are removed at the end of the loop's round, never under its feet.
+             return {};
+         }},
+        {{"peers", Argument::kNone, "one line per registered peer: its id, address and port"},
+         [](Impl& server, Targets) -> Lines {
+             Lines out;
+             server.rendezvous_.Expire(server.options_.clock());
+             for (const auto& [id, entry] : server.rendezvous_.Entries())
+                 out.push_back("peer=" + std::to_string(id) + " from=" + entry.endpoint.Describe());
+             return out;
+         }},
+        {{"stats", Argument::kNone,
+          "one line of counters: clients, peers, loop rounds, refusals, drops"},
+         [](Impl& server, Targets) -> Lines {
+             server.rendezvous_.Expire(server.options_.clock());
+             return {server.StatsLine()};
+         }},
+        {{"quit", Argument::kNone, "stop the server (so does the end of standard input)"},
+         [](Impl& server, Targets) -> Lines {
+             server.quit_ = true;
+             return {};
+         }},
+    };
+    return kTable;
+}
+
+std::span<const CommandInfo> Server::Commands() {
+    static const std::vector<CommandInfo> infos = [] {
+        std::vector<CommandInfo> out;
+        for (const Impl::CommandRow& row : Impl::CommandTable()) out.push_back(row.info);
+        return out;
+    }();
+    return infos;
+}
 
 std::vector<Client*> Server::Impl::Targets(const std::string& which, std::string* error) {
     std::vector<Client*> out;
@@ -46,55 +121,25 @@ std::string Server::Impl::StatsLine() const {
 
 std::vector<std::string> Server::Impl::Execute(const std::string& line) {
     std::istringstream in(line);
-    std::string command, argument, extra;
-    in >> command >> argument >> extra;
-    if (command.empty()) return {};
-    const bool known = command == "list" || command == "peers" || command == "stats" ||
-                       command == "quit" || command == "elsewhere" || command == "close";
-    if (!known) return {"error: unknown command '" + command + "' (see --help)"};
+    std::string name, argument, extra;
+    in >> name >> argument >> extra;
+    if (name.empty()) return {};
+    const auto table = CommandTable();
+    const auto row = std::find_if(table.begin(), table.end(),
+                                  [&](const CommandRow& r) { return r.info.name == name; });
+    if (row == table.end()) return {"error: unknown command '" + name + "' (see --help)"};
     if (!extra.empty()) return {"error: too many words in '" + line + "'"};
-    const bool needsArgument = command == "elsewhere" || command == "close";
+    const bool needsArgument = row->info.argument == CommandInfo::Argument::kClient;
     if (needsArgument == argument.empty())
-        return {needsArgument ? "error: " + command + " needs a client number or 'all'"
-                              : "error: " + command + " takes no argument"};
-    std::vector<std::string> out;
-    if (command == "list") {
-        for (auto& [number, client] : clients_) {
-            if (client->closing) continue;
-            std::string line =
-                "client=" + std::to_string(number) + " from=" + client->endpoint.Describe();
-            line += client->hasSession ? " session=" + std::to_string(client->sessionId) +
-                                             " tag=" + std::to_string(client->sessionTag)
-                                       : " session=none";
-            out.push_back(line);
-        }
-    } else if (command == "peers") {
-        rendezvous_.Expire(options_.clock());
-        for (const auto& [id, entry] : rendezvous_.Entries())
-            out.push_back("peer=" + std::to_string(id) + " from=" + entry.endpoint.Describe());
-    } else if (command == "stats") {
-        rendezvous_.Expire(options_.clock());
-        out.push_back(StatsLine());
-    } else if (command == "elsewhere" || command == "close") {
+        return {needsArgument ? "error: " + name + " needs a client number or 'all'"
+                              : "error: " + name + " takes no argument"};
+    std::vector<Client*> targets;
+    if (needsArgument) {
         std::string error;
-        const std::vector<Client*> targets = Targets(argument, &error);
+        targets = Targets(argument, &error);
         if (!error.empty()) return {error};
-        for (Client* client : targets) {
-            if (command == "elsewhere") {
-                Event("elsewhere client=" + std::to_string(client->number));
-                SendMessage(*client, corvane::link_wire::EncodeLoggedInElsewhere());
-            } else {
-                // Whatever is queued goes out first; the client then sees the connection close.
-                FlushClient(*client);
-                CloseClient(*client, "close");
-            }
-        }
-        // Written now, not at the end of a round that a caller driving RunOnce may not run.
-        FlushQueued();
-        // Closed clients are removed at the end of the loop's round, never under its feet.
-    } else {  // quit
-        quit_ = true;
     }
+    Lines out = row->run(*this, targets);
     out.push_back("ok");
     return out;
 }

@@ -67,11 +67,21 @@ private:
     void RunQueuedCommands();
     void FailQueuedCommands();
 
-    // Commands.
+    // Commands (server_commands.cpp): each is a row of CommandTable, with what runs it.
+    using Lines = std::vector<std::string>;
     std::vector<std::string> Execute(const std::string& line);
     std::vector<Client*> Targets(const std::string& which, std::string* error);
     std::string StatsLine() const;
 
+public:
+    struct CommandRow {
+        CommandInfo info;
+        // Its output lines, before the "ok"; `targets` are the clients its argument names.
+        Lines (*run)(Impl& server, std::span<Client* const> targets);
+    };
+    static std::span<const CommandRow> CommandTable();
+
+private:
     // TCP clients.
     void AcceptClients();
     void PauseAccept(int error);
@@ -79,6 +89,8 @@ private:
     int WaitLimit(int timeoutMs) const;
     void ServeClient(Client& client, std::uint32_t events);
     void ReadClient(Client& client);
+    static bool IsClientHandshake(Bytes message);
+    void HandleHandshake(Client& client, Bytes message);
     void HandleHello(Client& client, Bytes hello);
     void StartSession(Client& client);
     void EndSession(Client& client);

@@ -134,9 +134,9 @@ void Server::Impl::ReadClient(Client& client) {
             FlushClient(client);
             return CloseClient(client, "disconnect");
         }
-        if (link::DecodeHello(message)) {
+        if (IsClientHandshake(message)) {
             appendRun();
-            HandleHello(client, message);
+            HandleHandshake(client, message);
             if (client.closing) return;
             continue;
         }
@@ -152,6 +152,24 @@ void Server::Impl::ReadClient(Client& client) {
         runBytes += frame.size();
     }
     appendRun();
+}
+
+// A handshake message that a client sends, long enough for its fields; every other message is
+// a game message, echoed.
+bool Server::Impl::IsClientHandshake(Bytes message) {
+    const auto type = link::ReadType(message);
+    const link::MessageType* row = type ? link::FindLinkMessage(*type) : nullptr;
+    return row && row->direction == link::Direction::kClientToServer &&
+           message.size() >= row->length;
+}
+
+void Server::Impl::HandleHandshake(Client& client, Bytes message) {
+    switch (*link::ReadType(message)) {
+        case link::kHello:
+            return HandleHello(client, message);
+        default:
+            return;
+    }
 }
 
 void Server::Impl::HandleHello(Client& client, Bytes hello) {

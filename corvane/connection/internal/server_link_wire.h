@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 
+#include <corvane/network/internal/message_vocabulary.h>
 #include <platform/base/little_endian.h>
 #include <platform/base/types.h>
 
@@ -20,22 +21,34 @@ using Bytes = std::span<const std::uint8_t>;
 inline constexpr DWORD kCoreVersion = 20111028;    // sent in the hello
 inline constexpr DWORD kModuleVersion = 20110923;  // accepted by CorvaneCheckModuleVersion
 
-// TCP message types: the first two bytes of every message.
-inline constexpr WORD kHello = 100;               // client to server
-inline constexpr WORD kInitResult = 200;          // server to client
-inline constexpr WORD kServerFull = 201;          // server to client
-inline constexpr WORD kSessionInfo = 202;         // server to client
-inline constexpr WORD kLoggedInElsewhere = 1154;  // server to client
+// The handshake's vocabulary: the first two bytes of every message. Every other type is the
+// game's own. docs/protocol.md's table of server link messages is checked against this one.
+using vocabulary::Direction;
+using vocabulary::MessageType;
+inline constexpr MessageType kHello{100, "hello", Direction::kClientToServer, 6};
+inline constexpr MessageType kInitResult{200, "init result", Direction::kServerToClient, 4};
+inline constexpr MessageType kServerFull{201, "server full", Direction::kServerToClient, 4};
+inline constexpr MessageType kSessionInfo{202, "session info", Direction::kServerToClient, 8};
+inline constexpr MessageType kLoggedInElsewhere{1154, "logged in elsewhere",
+                                                Direction::kServerToClient, 2};
+inline constexpr std::array kLinkMessages{kHello, kInitResult, kServerFull, kSessionInfo,
+                                          kLoggedInElsewhere};
+static_assert(vocabulary::IsWellFormed(kLinkMessages));
+
+// The handshake message of `type`, or null for a game message.
+constexpr const MessageType* FindLinkMessage(WORD type) {
+    return vocabulary::Find(kLinkMessages, type);
+}
 
 inline constexpr std::size_t kTypeSize = 2;
-inline constexpr std::size_t kHelloSize = 6;        // type, core version (u32)
-inline constexpr std::size_t kInitResultSize = 4;   // type, result (u16; 0 accepted)
-inline constexpr std::size_t kServerFullSize = 4;   // type, maximum user count (i16)
-inline constexpr std::size_t kSessionInfoSize = 8;  // type, session id (u32), tag (u16)
-inline constexpr std::size_t kLoggedInElsewhereSize = 2;
-
 inline constexpr std::size_t kFieldOffset = 2;       // the first field after the type
 inline constexpr std::size_t kSessionTagOffset = 6;  // 202
+// Fields: core version (u32); result (u16; 0 accepted); maximum user count (i16); session id
+// (u32) and tag (u16). A message of its row's length holds them all.
+static_assert(kHello.length == kFieldOffset + 4 && kInitResult.length == kFieldOffset + 2 &&
+              kServerFull.length == kFieldOffset + 2 &&
+              kSessionInfo.length == kSessionTagOffset + 2 &&
+              kLoggedInElsewhere.length == kTypeSize);
 
 // The largest message the client assembles (SendTcpDataEx) and the largest session datagram.
 inline constexpr std::size_t kMaxMessage = 32767;
@@ -63,8 +76,8 @@ inline std::optional<WORD> ReadType(Bytes bytes) {
 
 // --- Handshake messages ---
 
-inline std::array<std::uint8_t, kHelloSize> EncodeHello(DWORD coreVersion) {
-    std::array<std::uint8_t, kHelloSize> out{};
+inline std::array<std::uint8_t, kHello.length> EncodeHello(DWORD coreVersion) {
+    std::array<std::uint8_t, kHello.length> out{};
     WriteU16(out.data(), kHello);
     WriteU32(out.data() + kFieldOffset, coreVersion);
     return out;
@@ -76,8 +89,8 @@ inline std::optional<DWORD> DecodeHello(Bytes bytes) {
     return ReadU32(bytes, kFieldOffset);
 }
 
-inline std::array<std::uint8_t, kInitResultSize> EncodeInitResult(WORD result) {
-    std::array<std::uint8_t, kInitResultSize> out{};
+inline std::array<std::uint8_t, kInitResult.length> EncodeInitResult(WORD result) {
+    std::array<std::uint8_t, kInitResult.length> out{};
     WriteU16(out.data(), kInitResult);
     WriteU16(out.data() + kFieldOffset, result);
     return out;
@@ -88,8 +101,8 @@ inline std::optional<WORD> DecodeInitResult(Bytes bytes) {
     return ReadU16(bytes, kFieldOffset);
 }
 
-inline std::array<std::uint8_t, kServerFullSize> EncodeServerFull(std::int16_t maxUsers) {
-    std::array<std::uint8_t, kServerFullSize> out{};
+inline std::array<std::uint8_t, kServerFull.length> EncodeServerFull(std::int16_t maxUsers) {
+    std::array<std::uint8_t, kServerFull.length> out{};
     WriteU16(out.data(), kServerFull);
     WriteU16(out.data() + kFieldOffset, static_cast<WORD>(maxUsers));
     return out;
@@ -107,8 +120,8 @@ struct SessionInfo {
     WORD sessionTag;
 };
 
-inline std::array<std::uint8_t, kSessionInfoSize> EncodeSessionInfo(SessionInfo info) {
-    std::array<std::uint8_t, kSessionInfoSize> out{};
+inline std::array<std::uint8_t, kSessionInfo.length> EncodeSessionInfo(SessionInfo info) {
+    std::array<std::uint8_t, kSessionInfo.length> out{};
     WriteU16(out.data(), kSessionInfo);
     WriteU32(out.data() + kFieldOffset, info.sessionId);
     WriteU16(out.data() + kSessionTagOffset, info.sessionTag);
@@ -123,8 +136,8 @@ inline std::optional<SessionInfo> DecodeSessionInfo(Bytes bytes) {
     return SessionInfo{*id, *tag};
 }
 
-inline std::array<std::uint8_t, kLoggedInElsewhereSize> EncodeLoggedInElsewhere() {
-    std::array<std::uint8_t, kLoggedInElsewhereSize> out{};
+inline std::array<std::uint8_t, kLoggedInElsewhere.length> EncodeLoggedInElsewhere() {
+    std::array<std::uint8_t, kLoggedInElsewhere.length> out{};
     WriteU16(out.data(), kLoggedInElsewhere);
     return out;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include <corvane/network/internal/message_vocabulary.h>
 #include <platform/base/little_endian.h>
 #include <platform/base/types.h>
 #include <platform/base/utf16.h>
@@ -18,16 +19,24 @@ namespace corvane::peer_wire {
 
 using Bytes = std::span<const std::uint8_t>;
 
-inline constexpr WORD kPeerRegister = 101;      // client to server: own id
-inline constexpr WORD kPeerRequest = 102;       // client to server: wanted id, own id
-inline constexpr WORD kPeerIntroduction = 203;  // server to client: id, address, port
-inline constexpr WORD kPeerKeepAlive = 300;     // client to client: own id
+// The peer sessions' vocabulary; docs/protocol.md's table of peer messages is checked against
+// it.
+using vocabulary::Direction;
+using vocabulary::MessageType;
+inline constexpr MessageType kPeerRegister{101, "peer register", Direction::kClientToServer, 6};
+inline constexpr MessageType kPeerRequest{102, "peer request", Direction::kClientToServer, 10};
+inline constexpr MessageType kPeerIntroduction{203, "peer introduction", Direction::kServerToClient,
+                                               76};
+inline constexpr MessageType kPeerKeepAlive{300, "peer keep-alive", Direction::kClientToClient, 6};
+inline constexpr std::array kPeerMessages{kPeerRegister, kPeerRequest, kPeerIntroduction,
+                                          kPeerKeepAlive};
+static_assert(vocabulary::IsWellFormed(kPeerMessages));
 
 inline constexpr std::size_t kTypeSize = 2;
-inline constexpr std::size_t kRegisterSize = 6;
-inline constexpr std::size_t kRequestSize = 10;
-inline constexpr std::size_t kKeepAliveSize = 6;
-inline constexpr std::size_t kIntroductionSize = 76;  // the least a client reads
+inline constexpr std::size_t kRegisterSize = kPeerRegister.length;  // own id
+inline constexpr std::size_t kRequestSize = kPeerRequest.length;    // wanted id, own id
+inline constexpr std::size_t kKeepAliveSize = kPeerKeepAlive.length;
+inline constexpr std::size_t kIntroductionSize = kPeerIntroduction.length;  // the least read
 
 inline constexpr std::size_t kIdOffset = 2;            // all four messages
 inline constexpr std::size_t kRequestOwnIdOffset = 6;  // 102: the sender's id
