@@ -127,9 +127,10 @@ Options:
   --server-full MAX    answer every hello with "server full" carrying MAX (-32768 to 32767)
   --peer-timeout MS    forget a peer that has not registered for MS milliseconds (default 10000,
                        the time after which clients drop a silent peer)
-  --max-clients N      TCP clients at once; a client beyond them is closed at once (default 1000)
-  --idle-timeout MS    close a TCP client that has sent nothing for MS milliseconds (default
-                       300000; 0: never)
+  --max-clients N      TCP clients at once; a client beyond them is answered "server full"
+                       (N, at most 32767) and closed (default 1000)
+  --idle-timeout MS    close a TCP client that has sent no whole message for MS milliseconds
+                       (default 300000; 0: never)
   --peers-per-address N  peer ids registered from one address at once; registers of more ids
                        are dropped (default 256)
   --no-commands        do not read commands from standard input (stop with SIGINT or SIGTERM)

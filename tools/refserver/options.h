@@ -22,11 +22,12 @@ struct Options {
     // Forget a peer that has not registered for this long: what clients wait before they drop
     // a silent peer, so that the server does not introduce a peer they have just let go.
     std::uint32_t peerTimeoutMs = 10000;
-    std::uint32_t maxClients = 1000;       // TCP clients at once; more are closed at once
-    std::uint32_t idleTimeoutMs = 300000;  // close a client silent for this long; 0: never
-    std::uint32_t peersPerAddress = 256;   // peer ids registered from one address at once
-    bool readCommands = true;              // the program reads commands on standard input
-    Clock clock;                           // empty: the steady clock (tests drive their own)
+    std::uint32_t maxClients = 1000;  // TCP clients at once; more are told "server full"
+    // Close a client that has sent no whole message for this long; 0: never.
+    std::uint32_t idleTimeoutMs = 300000;
+    std::uint32_t peersPerAddress = 256;  // peer ids registered from one address at once
+    bool readCommands = true;             // the program reads commands on standard input
+    Clock clock;                          // empty: the steady clock (tests drive their own)
 };
 
 struct ParseResult {

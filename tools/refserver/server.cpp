@@ -56,7 +56,11 @@ int BindSocket(int type, const BindAddress& address) {
     const int fd = socket(address.family, type | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return -1;
     const int one = 1, zero = 0;
-    if (type == SOCK_STREAM) setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    if (type == SOCK_STREAM) {
+        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        for (int option : {SO_RCVBUF, SO_SNDBUF})
+            setsockopt(fd, SOL_SOCKET, option, &kSocketBufferBytes, sizeof kSocketBufferBytes);
+    }
     // Bound to the IPv6 wildcard, take IPv4 clients too.
     if (address.family == AF_INET6) setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &zero, sizeof zero);
     if (bind(fd, reinterpret_cast<const sockaddr*>(&address.storage), address.length) != 0) {
@@ -142,6 +146,9 @@ void Server::Impl::Stop() {
     byActivity_.clear();
     flushQueue_.clear();
     closed_.clear();
+    outputBudget_.Clear();
+    pausedClients_ = 0;
+    resumeDue_ = false;
     for (int* fd : {&listenFd_, &udpFd_, &wakeFd_}) {
         if (*fd >= 0) close(*fd);
         *fd = -1;
@@ -185,13 +192,23 @@ void Server::Impl::RunOnce(int timeoutMs) {
     }
     FlushQueued();
     CloseIdleClients();
+    if (resumeDue_) ResumeHeldClients();
     RemoveClosedClients();
     rendezvous_.Expire(now_);
 }
 
 void Server::Impl::ServeClient(Client& client, std::uint32_t events) {
     if (client.closing) return;
-    if (events & (EPOLLIN | EPOLLHUP | EPOLLERR)) ReadClient(client);
+    if (client.readPaused) {
+        // Held back, it is not read: only an ended or failed connection is news.
+        if (events & (EPOLLHUP | EPOLLERR)) return CloseClient(client, "disconnect");
+    } else if (events & (EPOLLIN | EPOLLHUP | EPOLLERR)) {
+        if (outputBudget_.MayRead(client.endpoint.text, client.PendingOutput())) {
+            ReadClient(client);
+        } else {
+            PauseReading(client);
+        }
+    }
     if (!client.closing && (events & EPOLLOUT)) QueueFlush(client);
 }
 

@@ -109,6 +109,8 @@ std::string Server::Impl::StatsLine() const {
            " peers=" + std::to_string(rendezvous_.Entries().size()) +
            " rounds=" + std::to_string(counters_.rounds) +
            " accept=" + (acceptStarved_ ? "paused" : "open") +
+           " paused=" + std::to_string(pausedClients_) +
+           " output=" + std::to_string(outputBudget_.Total()) +
            " refused_clients=" + std::to_string(counters_.refusedClients) +
            " refused_peers=" + std::to_string(counters_.refusedPeers) +
            " withheld_introductions=" + std::to_string(counters_.withheldIntroductions) +

@@ -6,7 +6,8 @@
 // One round of the loop: wait on the poller; for each ready descriptor do one bounded piece of
 // work (take at most kReadBudget bytes from a client, kDatagramsPerRound datagrams, or
 // kAcceptsPerRound connections), so that no client can hold the loop, and write to every
-// client that has replies with one send each. Clients that filled their budget the time before
+// client that has replies with one send each. A client whose replies wait past the output
+// budget is not read until they go. Clients that filled their budget the time before
 // are served after all the others have been read and answered. Then close what was closed, and
 // expire idle clients and silent peers, oldest first, touching only those that expire.
 #include <atomic>
@@ -26,6 +27,7 @@
 
 #include "client.h"
 #include "endpoint.h"
+#include "output_budget.h"
 #include "poller.h"
 #include "rendezvous.h"
 #include "send_budget.h"
@@ -94,12 +96,19 @@ private:
     void HandleHello(Client& client, Bytes hello);
     void StartSession(Client& client);
     void EndSession(Client& client);
+    void RefuseClient(int fd, const Endpoint& from);
+    void MarkHeard(Client& client);
     void SendMessage(Client& client, Bytes message);
     void AppendOutput(Client& client, Bytes bytes);  // framed bytes, written this round
     void QueueFlush(Client& client);
     void FlushQueued();
     void FlushClient(Client& client);
-    void WatchWrites(Client& client, bool watch);
+    void DropOutput(Client& client);
+    // Reading held back and taken up again as the output budget says (output_budget.h).
+    void PauseReading(Client& client);
+    void ResumeReading(Client& client);
+    void ResumeHeldClients();
+    void UpdateInterest(Client& client);
     void CloseClient(Client& client, const char* why);
     void RemoveClosedClients();
     void CloseIdleClients();
@@ -118,6 +127,9 @@ private:
     EventSink sink_;
     Rendezvous rendezvous_;
     SendBudget sendBudget_;
+    OutputBudget outputBudget_{kClientOutput, kAddressOutput, kServerOutput};
+    std::size_t pausedClients_ = 0;
+    bool resumeDue_ = false;  // an address or the server is no longer held
     Poller poller_;
     int listenFd_ = -1, udpFd_ = -1, wakeFd_ = -1;
     std::uint16_t tcpPort_ = 0, udpPort_ = 0;

@@ -10,8 +10,26 @@ namespace refserver {
 // The largest payload the Network component sends or accepts: every game message a client can
 // send is echoed. A client announcing more is cut off.
 inline constexpr std::size_t kMaxMessage = kNetworkMaxMessageBytes;
-// A client that does not read its echoes is cut off once this much waits for it.
-inline constexpr std::size_t kMaxPendingOutput = kNetworkSendQueueCap;
+// Replies queued for clients that their sockets have not taken yet, bounded per client, per
+// address (all its clients together) and for the whole server. Past a `pause` figure a client
+// with replies waiting is not read, so that its own TCP window holds it back, until its queue,
+// its address's and the server's are back under half of their `pause` figures; a client whose
+// queue would pass a `close` figure is cut off. A client with nothing waiting is always read:
+// its replies go straight to its socket.
+struct OutputLimits {
+    std::size_t pause;
+    std::size_t close;
+};
+// Above the pause figure there is room for one more reply of the largest message.
+inline constexpr OutputLimits kClientOutput{256 * 1024, 2 * 1024 * 1024};
+inline constexpr OutputLimits kAddressOutput{4 * 1024 * 1024, 16 * 1024 * 1024};
+inline constexpr OutputLimits kServerOutput{32 * 1024 * 1024, 128 * 1024 * 1024};
+static_assert(kClientOutput.pause + kMaxMessage + 4 < kClientOutput.close);
+// The kernel's socket buffers of each client, each way (the system doubles the figure for its
+// bookkeeping): what the server holds in the kernel for a client that does not read, or that
+// it does not read. Set on the listening socket, so that connections have them from their first
+// segment.
+inline constexpr int kSocketBufferBytes = 128 * 1024;
 // Stream bytes taken from one client per loop round, so that a client that never pauses gets
 // its turn like everyone else and no more: small enough that a round of it costs the others
 // little (a pipelining client is still echoed some 90 MB/s on loopback).

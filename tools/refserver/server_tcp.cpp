@@ -1,5 +1,6 @@
-// The game clients: accepting within the limits, reading with a budget, the handshake and the
-// echo of every other message, writing each client's replies once per round, closing.
+// The game clients: accepting within the limits ("server full" beyond them), reading with a
+// budget and within the output budget, the handshake and the echo of every other message,
+// writing each client's replies once per round, closing.
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <limits>
 
 #include <corvane/connection/internal/server_link_wire.h>
 #include <network/frame_format.h>
@@ -54,9 +56,7 @@ void Server::Impl::AcceptClients() {
         }
         const Endpoint endpoint = MakeEndpoint(reinterpret_cast<sockaddr*>(&from), length);
         if (LiveClients() >= options_.maxClients) {
-            close(fd);
-            ++counters_.refusedClients;
-            Event("refuse from=" + endpoint.Describe() + " reason=full");
+            RefuseClient(fd, endpoint);
             continue;
         }
         auto client = std::make_unique<Client>();
@@ -75,6 +75,28 @@ void Server::Impl::AcceptClients() {
               " from=" + client->endpoint.Describe());
         clients_[client->number] = std::move(client);
     }
+}
+
+// A client beyond --max-clients is told "server full" with the maximum before its connection
+// closes, so that it can tell a full server from a dropped connection. It costs one send into
+// an empty socket buffer and no state: nothing is queued or read for it.
+void Server::Impl::RefuseClient(int fd, const Endpoint& from) {
+    std::uint8_t frame[network::kFrameHeaderBytes + link::kServerFull.length];
+    network::EncodeFrameHeader(link::kServerFull.length, frame);
+    const auto maxUsers = static_cast<std::int16_t>(
+        std::min<std::uint32_t>(options_.maxClients, std::numeric_limits<std::int16_t>::max()));
+    const auto answer = link::EncodeServerFull(maxUsers);
+    std::copy(answer.begin(), answer.end(), frame + network::kFrameHeaderBytes);
+    [[maybe_unused]] const ssize_t sent = send(fd, frame, sizeof frame, MSG_NOSIGNAL);
+    // What the client sent already (its hello) is read and dropped: a socket closed with bytes
+    // unread ends with a reset, which could overtake the answer, where a plain close sends the
+    // answer first.
+    std::uint8_t discard[256];
+    for (int i = 0; i < 4 && recv(fd, discard, sizeof discard, 0) == sizeof discard; ++i) {
+    }
+    close(fd);
+    ++counters_.refusedClients;
+    Event("refuse from=" + from.Describe() + " reason=full");
 }
 
 void Server::Impl::PauseAccept(int error) {
@@ -112,8 +134,6 @@ void Server::Impl::ReadClient(Client& client) {
     }
     counters_.tcpIn += static_cast<std::size_t>(got);
     client.heavy = static_cast<std::size_t>(got) == readBuffer_.size();
-    client.lastHeard = now_;
-    byActivity_.splice(byActivity_.end(), byActivity_, client.byActivity);
     // Copied in, so that the decoder holds what arrived and no more.
     client.decoder.Feed({readBuffer_.data(), static_cast<std::size_t>(got)});
     // A game message's echo is its frame as it came, and the frames of a read lie one after
@@ -125,9 +145,16 @@ void Server::Impl::ReadClient(Client& client) {
         runBytes = 0;
     };
     Bytes message;
+    bool heard = false;
     for (;;) {
         const auto result = client.decoder.Next(message);
         if (result == network::FrameDecoder::Result::kNeedMore) break;
+        // Only a whole message counts: a client that trickles a frame is as silent as one
+        // that sends nothing.
+        if (!heard && result == network::FrameDecoder::Result::kMessage) {
+            heard = true;
+            MarkHeard(client);
+        }
         if (result == network::FrameDecoder::Result::kTooLong) {
             // The messages before the bad frame are answered, as far as the socket takes them.
             appendRun();
@@ -141,7 +168,8 @@ void Server::Impl::ReadClient(Client& client) {
             continue;
         }
         const Bytes frame = client.decoder.LastFrame();
-        if (client.PendingOutput() + runBytes + frame.size() > kMaxPendingOutput) {
+        if (!outputBudget_.MayQueue(client.endpoint.text, client.PendingOutput(),
+                                    runBytes + frame.size())) {
             appendRun();
             return CloseClient(client, "disconnect");
         }
@@ -207,9 +235,15 @@ void Server::Impl::EndSession(Client& client) {
     client.hasSession = false;
 }
 
+void Server::Impl::MarkHeard(Client& client) {
+    client.lastHeard = now_;
+    byActivity_.splice(byActivity_.end(), byActivity_, client.byActivity);
+}
+
 void Server::Impl::SendMessage(Client& client, Bytes message) {
     if (client.closing) return;
-    if (client.PendingOutput() + network::kFrameHeaderBytes + message.size() > kMaxPendingOutput)
+    if (!outputBudget_.MayQueue(client.endpoint.text, client.PendingOutput(),
+                                network::kFrameHeaderBytes + message.size()))
         return CloseClient(client, "disconnect");
     std::uint8_t header[network::kFrameHeaderBytes];
     network::EncodeFrameHeader(static_cast<std::uint32_t>(message.size()), header);
@@ -218,7 +252,8 @@ void Server::Impl::SendMessage(Client& client, Bytes message) {
 }
 
 void Server::Impl::AppendOutput(Client& client, Bytes bytes) {
-    client.output.insert(client.output.end(), bytes.begin(), bytes.end());
+    client.output.Append(bytes);
+    outputBudget_.Add(client.endpoint.text, bytes.size());
     QueueFlush(client);
 }
 
@@ -236,40 +271,79 @@ void Server::Impl::FlushQueued() {
     flushQueue_.clear();
 }
 
-// One send of everything waiting; what the socket does not take waits for it to take more.
+// One send of what waits, as much as the socket takes; the rest waits for it to take more.
 void Server::Impl::FlushClient(Client& client) {
     if (client.PendingOutput() > 0) {
-        const ssize_t sent = send(client.fd, client.output.data() + client.outputHead,
-                                  client.PendingOutput(), MSG_NOSIGNAL);
+        // The socket's own buffer takes no more than this in one send.
+        iovec spans[kSocketBufferBytes * 2 / OutputQueue::kChunkBytes];
+        msghdr message{};
+        message.msg_iov = spans;
+        message.msg_iovlen = client.output.Gather(spans);
+        const ssize_t sent = sendmsg(client.fd, &message, MSG_NOSIGNAL);
         if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
             return CloseClient(client, "disconnect");
         if (sent > 0) {
-            client.outputHead += static_cast<std::size_t>(sent);
+            client.output.Consume(static_cast<std::size_t>(sent));
             counters_.tcpOut += static_cast<std::size_t>(sent);
+            if (outputBudget_.Remove(client.endpoint.text, static_cast<std::size_t>(sent)))
+                resumeDue_ = true;
         }
     }
-    if (client.PendingOutput() == 0) {
-        client.output.clear();
-        client.outputHead = 0;
-    } else if (client.outputHead > client.output.size() / 2) {
-        // Keep the buffer from growing with what was already sent.
-        client.output.erase(client.output.begin(),
-                            client.output.begin() + static_cast<std::ptrdiff_t>(client.outputHead));
-        client.outputHead = 0;
-    }
-    WatchWrites(client, client.PendingOutput() > 0);
+    if (client.readPaused &&
+        outputBudget_.MayReadAgain(client.endpoint.text, client.PendingOutput()))
+        return ResumeReading(client);
+    UpdateInterest(client);
 }
 
-void Server::Impl::WatchWrites(Client& client, bool watch) {
-    if (client.writeWatched == watch) return;
-    client.writeWatched = watch;
-    poller_.Change(client.fd, EPOLLIN | (watch ? EPOLLOUT : 0u), kClientKeys + client.number);
+// Whatever was queued for a client that is closing goes with it.
+void Server::Impl::DropOutput(Client& client) {
+    if (outputBudget_.Remove(client.endpoint.text, client.PendingOutput())) resumeDue_ = true;
+    client.output.Clear();
+}
+
+// Its own TCP window then holds the client back: what it sends waits in its socket.
+void Server::Impl::PauseReading(Client& client) {
+    client.readPaused = true;
+    ++pausedClients_;
+    UpdateInterest(client);
+}
+
+void Server::Impl::ResumeReading(Client& client) {
+    client.readPaused = false;
+    --pausedClients_;
+    UpdateInterest(client);
+}
+
+// After an address or the server stopped being held: the clients it held back that may be
+// read again. Rare (the hold ends only once half of it has gone), so a pass over the clients.
+void Server::Impl::ResumeHeldClients() {
+    resumeDue_ = false;
+    if (pausedClients_ == 0) return;
+    for (auto& [number, client] : clients_) {
+        if (client->readPaused && !client->closing &&
+            outputBudget_.MayReadAgain(client->endpoint.text, client->PendingOutput()))
+            ResumeReading(*client);
+    }
+}
+
+// Reads unless held back; writes while replies wait.
+void Server::Impl::UpdateInterest(Client& client) {
+    const std::uint32_t wanted =
+        (client.readPaused ? 0u : EPOLLIN) | (client.PendingOutput() > 0 ? EPOLLOUT : 0u);
+    if (client.interest == wanted) return;
+    client.interest = wanted;
+    poller_.Change(client.fd, wanted, kClientKeys + client.number);
 }
 
 void Server::Impl::CloseClient(Client& client, const char* why) {
     if (client.closing) return;
     client.closing = true;
     EndSession(client);
+    DropOutput(client);
+    if (client.readPaused) {
+        client.readPaused = false;
+        --pausedClients_;
+    }
     byActivity_.erase(client.byActivity);
     closed_.push_back(client.number);
     Event(std::string(why) + " client=" + std::to_string(client.number));

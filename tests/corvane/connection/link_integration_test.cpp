@@ -98,6 +98,26 @@ TEST_F(LinkIntegration, ServerFull) {
     EXPECT_TRUE(HasEvent(L"status 11 服务器已满最大用户数5"));
 }
 
+// Past --max-clients the server says so before it closes: the link reports a full server and a
+// refused init, then the close, and can tell a full server from a dropped connection.
+TEST_F(LinkIntegration, BeyondTheMaximumTheServerSaysItIsFull) {
+    StartServer({"--max-clients", "1"});
+    Connect();
+    ASSERT_TRUE(TickUntilEvent(L"status 0 初始化会话信息"));
+    RecordingCorvane beyond;
+    beyond.ConnectToServer(nullptr, L"127.0.0.1", server->TcpPort());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!std::count(beyond.events.begin(), beyond.events.end(), L"close") &&
+           std::chrono::steady_clock::now() < deadline) {
+        beyond.CorvaneTick(1);
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(beyond.events, (Events{ConnectStatus(), L"status 0 连接服务器成功", L"open", L"tcp 4",
+                                     L"status 11 服务器已满最大用户数1", L"init 0",
+                                     L"status 102 服务端关闭网络连接", L"close"}));
+    EXPECT_EQ(link.IsConnectionOpened(), 1) << "the first client stays";
+}
+
 TEST_F(LinkIntegration, LoggedInElsewhereThenClosedByTheServer) {
     StartServer();
     Connect();

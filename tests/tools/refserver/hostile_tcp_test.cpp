@@ -2,7 +2,6 @@
 // before, during and after: descriptors run out, connections pile up or sit on half a frame,
 // one client pipelines without pause, a thousand sit idle.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <atomic>
 #include <memory>
@@ -35,16 +34,6 @@ std::unique_ptr<RefServer> StartInProcess(std::vector<std::string> options = {})
     auto server = RefServer::Start(RefServer::Mode::kInProcess, std::move(options), &error);
     EXPECT_NE(server, nullptr) << error;
     return server;
-}
-
-// Raises this process's descriptor limit to `wanted`, if its hard limit allows.
-bool RaiseDescriptorLimit(rlim_t wanted) {
-    rlimit limit{};
-    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return false;
-    if (limit.rlim_cur >= wanted) return true;
-    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < wanted) return false;
-    limit.rlim_cur = wanted;
-    return setrlimit(RLIMIT_NOFILE, &limit) == 0;
 }
 
 // As under `ulimit -n 64` with 100 connections held: the server stops taking connections
@@ -84,7 +73,10 @@ TEST(HostileTcp, OutOfDescriptorsTheServerWaitsAndServesOnceTheyFree) {
     normal.PrintTimings();
 }
 
-TEST(HostileTcp, ClientsBeyondTheCapAreClosedAtOnce) {
+// A client beyond --max-clients is told "server full" with the maximum, then closed, whether
+// its hello came before the server took the connection or not at all; it costs the server no
+// client of its own.
+TEST(HostileTcp, ClientsBeyondTheCapAreToldTheServerIsFullAndClosed) {
     auto server = StartInProcess({"--max-clients", "3"});
     ASSERT_TRUE(server);
     NormalClient normal(server->TcpPort());
@@ -92,9 +84,19 @@ TEST(HostileTcp, ClientsBeyondTheCapAreClosedAtOnce) {
     auto first = std::make_unique<TcpClient>(server->TcpPort());
     TcpClient second(server->TcpPort());
     ASSERT_TRUE(server->WaitForLine("connect client=3"));
-    TcpClient beyond(server->TcpPort());
-    EXPECT_TRUE(beyond.ClosedByServer());
-    EXPECT_TRUE(server->WaitForLine("refuse from=127.0.0.1:"));
+    const Bytes serverFull{201, 0, 3, 0};
+    for (const bool greets : {false, true}) {
+        TcpClient beyond(server->TcpPort());
+        if (greets) {
+            ASSERT_TRUE(beyond.Send(raw_test::Hello(20111028)));
+        }
+        EXPECT_EQ(beyond.Receive(), serverFull) << (greets ? "after a hello" : "unasked");
+        EXPECT_TRUE(beyond.ClosedByServer());
+        EXPECT_TRUE(server->WaitForLine("refuse from=127.0.0.1:"));
+    }
+    const auto stats = server->Command("stats");
+    EXPECT_EQ(Stat(stats, "clients"), 3);
+    EXPECT_EQ(Stat(stats, "refused_clients"), 2);
     EXPECT_TRUE(normal.RoundTrips("during"));
 
     first.reset();
@@ -214,7 +216,8 @@ TEST(HostileTcp, APipeliningClientDoesNotStarveTheOthers) {
 // A thousand connected clients that say nothing after their hello: the normal client is
 // served, and the server counts them all.
 TEST(HostileTcp, AThousandIdleClientsAreHeldAndTheNormalOneServed) {
-    if (!RaiseDescriptorLimit(4096)) GTEST_SKIP() << "needs 4096 descriptors (RLIMIT_NOFILE)";
+    if (!raw_test::RaiseDescriptorLimit(4096))
+        GTEST_SKIP() << "needs 4096 descriptors (RLIMIT_NOFILE)";
     auto server = StartInProcess({"--max-clients", "2000"});
     ASSERT_TRUE(server);
     NormalClient normal(server->TcpPort());

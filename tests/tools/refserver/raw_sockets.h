@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <tests/support/wire_bytes.h>
 #include <unistd.h>
@@ -38,10 +39,18 @@ inline bool WaitReadable(int fd, int timeoutMs) {
 
 class TcpClient {
 public:
-    explicit TcpClient(std::uint16_t port) {
+    // `receiveBuffer`, when not 0, is set as SO_RCVBUF before connecting: a client that never
+    // reads then fills its window sooner. `source` is the address it connects from (any of
+    // 127.0.0.0/8, as for UdpClient).
+    explicit TcpClient(std::uint16_t port, int receiveBuffer = 0,
+                       const char* source = "127.0.0.1") {
         fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         const int one = 1;
         setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        if (receiveBuffer)
+            setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+        const sockaddr_in from = Loopback(0, source);
+        bind(fd_, reinterpret_cast<const sockaddr*>(&from), sizeof from);
         const sockaddr_in a = Loopback(port);
         connected_ = connect(fd_, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0;
     }
@@ -126,6 +135,16 @@ private:
     int fd_ = -1;
     std::uint16_t port_ = 0;
 };
+
+// Raises this process's descriptor limit to `wanted`, if its hard limit allows.
+inline bool RaiseDescriptorLimit(rlim_t wanted) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return false;
+    if (limit.rlim_cur >= wanted) return true;
+    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < wanted) return false;
+    limit.rlim_cur = wanted;
+    return setrlimit(RLIMIT_NOFILE, &limit) == 0;
+}
 
 using test_support::PutU16;
 using test_support::PutU32;

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 
 namespace raw_test {
 namespace {
@@ -110,6 +111,17 @@ std::vector<std::string> ServerProgram::Command(const std::string& line, int tim
         if (*next == "ok" || next->rfind("error: ", 0) == 0) return lines;
     }
     return {};
+}
+
+long ServerProgram::StatusKiB(const char* field) const {
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    for (std::string word; status >> word;) {
+        if (word != field) continue;
+        long kib = 0;
+        status >> kib;
+        return kib;
+    }
+    return 0;
 }
 
 void ServerProgram::Stop() {

@@ -33,11 +33,16 @@ public:
     // way (events included) is returned, the reply last. Empty at the deadline.
     std::vector<std::string> Command(const std::string& line, int timeoutMs = 5000);
 
+    // Its resident memory now and at its peak so far, in KiB (0 once it has ended).
+    long ResidentKiB() const { return StatusKiB("VmRSS:"); }
+    long PeakResidentKiB() const { return StatusKiB("VmHWM:"); }
+
     // "quit", then SIGTERM and SIGKILL at deadlines, reading its output meanwhile. Idempotent.
     void Stop();
 
 private:
     ServerProgram() = default;
+    long StatusKiB(const char* field) const;
 
     pid_t pid_ = -1;
     int input_ = -1, output_ = -1;
