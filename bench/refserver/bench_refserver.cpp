@@ -10,11 +10,15 @@
 //                send a frame header announcing 1,114,112 bytes and nothing more
 //   peer flood   200,000 registers of random ids from one address, then the idle server's CPU
 //                and the round trip
+//   unread       256 clients from 32 addresses that send small messages whenever their sockets
+//                take them and never read, and 64 that trickle a message, until held back or
+//                4 s: the server's resident growth at its peak, the machine's TCP memory, and
+//                the normal client's round trip meanwhile against before
 // Each round starts a fresh server for each case. With --baseline=PATH every case also runs
 // against that program, right after ours in the same round, so both see the same machine;
 // --baseline-args="..." gives its options (ours always gets --max-clients 6000). The median
 // over the rounds (default 5, --rounds=N) closes the output, with the min-max of the rounds.
-// --cases=idle,pipeline,headers,peers picks cases (default all).
+// --cases=idle,pipeline,headers,peers,unread picks cases (default all).
 #include <bench/support/median.h>
 #include <poll.h>
 #include <sys/resource.h>
@@ -24,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -199,6 +204,78 @@ void PeerFlood(const Program& program, Figures& figures) {
                                                                        before.tcpMedianUs);
 }
 
+// The machine's TCP memory in MiB (the kernel's count, of every socket on it).
+double TcpMemoryMiB() {
+    std::ifstream sockstat("/proc/net/sockstat");
+    for (std::string word; sockstat >> word;) {
+        if (word != "mem") continue;
+        long pages = 0;
+        sockstat >> pages;
+        return pages * 4096.0 / (1 << 20);
+    }
+    return 0;
+}
+
+// Until the non-readers are held back (their sockets take nothing for a second) or 4 s have
+// passed; a server that holds without bound is stopped early, at 1 GiB of its own or 512 MiB
+// more of the machine's TCP memory, so that the bench does not starve the machine.
+void Unread(const Program& program, Figures& figures) {
+    auto server = Start(program);
+    if (!server) return;
+    benchref::NormalClient normal(server->Port());
+    if (!normal.Ready()) return;
+    RoundTrips(normal, *server, 200);
+    const Timed before = RoundTrips(normal, *server, 500);
+    const long rssBefore = SettledRss(*server);
+    const double tcpBefore = TcpMemoryMiB();
+    std::vector<double> during;
+    long long taken = 0;
+    double seconds = 0, tcpPeak = 0;
+    const char* ended = "4 s";
+    int cutOff = 0;
+    {
+        benchref::NonReaders nonReaders(server->Port(), 256, 32);
+        benchref::Tricklers tricklers(server->Port(), 64);
+        const auto start = std::chrono::steady_clock::now();
+        auto lastTaken = start, lastDrip = start;
+        for (;;) {
+            const auto now = std::chrono::steady_clock::now();
+            seconds = std::chrono::duration<double>(now - start).count();
+            if (seconds > 4) break;
+            const std::size_t pushed = nonReaders.Push();
+            taken += static_cast<long long>(pushed);
+            if (pushed > 0) lastTaken = now;
+            if (now - lastTaken > std::chrono::seconds(1)) {
+                ended = "held back";
+                break;
+            }
+            if (now - lastDrip > std::chrono::milliseconds(100)) {
+                lastDrip = now;
+                tricklers.Drip();
+                if (auto us = normal.TcpRoundTrip()) during.push_back(*us);
+                tcpPeak = std::max(tcpPeak, TcpMemoryMiB() - tcpBefore);
+                if (server->RssKiB() - rssBefore > (1 << 20) || tcpPeak > 512) {
+                    ended = "stopped at the bench's limit";
+                    break;
+                }
+            }
+            if (pushed == 0) poll(nullptr, 0, 2);
+        }
+        cutOff = nonReaders.CutOff();
+    }
+    const double growth = (server->PeakRssKiB() - rssBefore) / 1024.0;
+    const double duringUs = MedianOf(during);
+    std::printf(
+        "  unread     %-9s took %6.0f MB in %.1f s (%s, %d cut off); peak rss growth %7.1f MiB,"
+        " tcp memory +%5.0f MiB; tcp before %6.1f during %9.1f us (%zu answered)\n",
+        program.name.c_str(), taken / 1e6, seconds, ended, cutOff, growth, tcpPeak,
+        before.tcpMedianUs, duringUs, during.size());
+    figures["unread peak rss growth MiB | " + program.name].push_back(growth);
+    figures["unread tcp memory growth MiB | " + program.name].push_back(tcpPeak);
+    figures["unread held rss+tcp MiB | " + program.name].push_back(growth + tcpPeak);
+    figures["unread tcp during/before | " + program.name].push_back(duringUs / before.tcpMedianUs);
+}
+
 void RaiseDescriptorLimit() {
     rlimit limit{};
     getrlimit(RLIMIT_NOFILE, &limit);
@@ -222,7 +299,7 @@ int main(int argc, char** argv) {
     int rounds = 5;
     std::vector<Program> programs{
         {"ours", CORVANE_REFSERVER_PROGRAM, {"--max-clients", "6000", "--no-commands"}}};
-    std::string baseline, baselineArgs, cases = "idle,pipeline,headers,peers";
+    std::string baseline, baselineArgs, cases = "idle,pipeline,headers,peers,unread";
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg.rfind("--rounds=", 0) == 0) rounds = std::max(1, std::atoi(arg.c_str() + 9));
@@ -248,6 +325,8 @@ int main(int argc, char** argv) {
             if (wanted("headers")) Headers(program, figures);
         for (const Program& program : programs)
             if (wanted("peers")) PeerFlood(program, figures);
+        for (const Program& program : programs)
+            if (wanted("unread")) Unread(program, figures);
         std::fflush(stdout);
     }
     std::printf("\nmedians over %d rounds [min-max]\n", rounds);

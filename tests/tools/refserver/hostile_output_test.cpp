@@ -49,13 +49,17 @@ public:
             return b;
         }();
         if (cutOff_) return 0;
-        const ssize_t sent = send(tcp_.Fd(), batch.data(), batch.size(), MSG_NOSIGNAL);
+        // From where the last send stopped, so that the stream stays whole frames.
+        const ssize_t sent = send(tcp_.Fd(), batch.data() + at_, batch.size() - at_, MSG_NOSIGNAL);
         if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK) cutOff_ = true;
-        return sent > 0 ? static_cast<std::size_t>(sent) : 0;
+        if (sent <= 0) return 0;
+        at_ = (at_ + static_cast<std::size_t>(sent)) % batch.size();
+        return static_cast<std::size_t>(sent);
     }
 
 private:
     TcpClient tcp_;
+    std::size_t at_ = 0;
     bool cutOff_ = false;
 };
 
