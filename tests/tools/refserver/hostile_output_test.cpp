@@ -102,9 +102,9 @@ constexpr bool kResidentSizeIsTheServers = true;
 // and answers the normal client all along.
 TEST(HostileOutput, ClientsThatNeverReadAreHeldBackWithinTheBounds) {
     constexpr int kNonReaders = 256, kAddresses = 32, kTricklers = 64;
-    ASSERT_TRUE(raw_test::RaiseDescriptorLimit(2048)) << "needs 2048 descriptors (RLIMIT_NOFILE)";
     std::string error;
-    auto server = ServerProgram::Start({{"--max-clients", "2000"}, 2048}, &error);
+    // Some 330 descriptors on each side: within the usual limit of 1,024.
+    auto server = ServerProgram::Start({{"--max-clients", "2000"}, {}}, &error);
     ASSERT_TRUE(server) << error;
     NormalClient normal(server->TcpPort());
     ASSERT_TRUE(normal.RoundTrips("before"));
@@ -174,7 +174,6 @@ TEST(HostileOutput, ClientsThatNeverReadAreHeldBackWithinTheBounds) {
 // client that finished a message in the meantime and the normal client stay.
 TEST(HostileOutput, ATricklingClientIsHeardOnlyWhenAWholeMessageArrives) {
     constexpr int kTricklers = 200;
-    ASSERT_TRUE(raw_test::RaiseDescriptorLimit(1024)) << "needs 1024 descriptors (RLIMIT_NOFILE)";
     std::atomic<long long> elapsedMs{0};
     const auto start = Clock::now();
     const auto parsed = refserver::ParseOptions({"--idle-timeout", "1000"});
