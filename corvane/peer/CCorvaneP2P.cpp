@@ -9,6 +9,7 @@
 
 #include <corvane/network/internal/release_and_forget.h>
 #include <corvane/network/internal/sender_address.h>
+#include <corvane/peer/internal/peer_paths.h>
 #include <corvane/peer/internal/peer_wire.h>
 
 namespace wire = corvane::peer_wire;
@@ -44,6 +45,7 @@ CCorvaneP2P::CCorvaneP2P()
       m_nServerPort(0),
       m_dwLocalId(0),
       m_dwTickCount(0),
+      m_pPaths(std::make_unique<corvane::peer_paths::PeerPaths>()),
       m_dwGeneration(0),
       m_bInTick(false) {}
 
@@ -89,6 +91,7 @@ int CCorvaneP2P::Create(const wchar_t* serverAddress, unsigned int serverPort, D
 void CCorvaneP2P::Destroy() {
     ++m_dwGeneration;
     m_Peers.clear();
+    m_pPaths->Clear();
     m_strServerSender.clear();
     corvane::ReleaseAndForget(m_pUdpSocket);
     corvane::ReleaseAndForget(m_pNetwork);
@@ -104,11 +107,16 @@ void CCorvaneP2P::Tick(DWORD elapsed) {
         const DWORD room = std::numeric_limits<DWORD>::max() - peer->dwIdleTime;
         peer->dwIdleTime += elapsed < room ? elapsed : room;
     }
+    m_pPaths->Elapse(elapsed);
     CloseIdlePeers();
     if (generation != m_dwGeneration) return;
     if (elapsed == 0) return;  // no period is defined for a tick that took no time
     const DWORD period = kKeepAliveIntervalMs / elapsed;
-    if (period == 0 || m_dwTickCount % period == 0) SendKeepAliveBurst();
+    if (period == 0 || m_dwTickCount % period == 0) {
+        SendKeepAliveBurst();
+    } else {
+        StartDueRelays();
+    }
 }
 
 void CCorvaneP2P::CloseIdlePeers() {
@@ -126,6 +134,7 @@ void CCorvaneP2P::CloseIdlePeers() {
         if (generation != m_dwGeneration) return;
         // Closed is closed: the entry goes even if the hook heard from the peer meanwhile.
         m_Peers.erase(id);
+        m_pPaths->Closed(id);
     }
 }
 
@@ -133,8 +142,32 @@ void CCorvaneP2P::SendKeepAliveBurst() {
     const auto registration = wire::EncodeRegister(m_dwLocalId);
     SendToServer(registration.data(), registration.size());
     const auto keepAlive = wire::EncodeKeepAlive(m_dwLocalId);
-    for (const auto& [id, peer] : m_Peers)
+    for (const auto& [id, peer] : m_Peers) {
+        // Straight too when relayed, so that a way that opens later is found.
         m_pUdpSocket->SendTo(peer->szAddress, peer->nPort, keepAlive.data(), keepAlive.size());
+        if (!m_pPaths->Relays(id)) continue;
+        m_pPaths->TakeRelayStart(id);
+        SendRelayed(id, keepAlive.data(), keepAlive.size());
+    }
+}
+
+void CCorvaneP2P::StartDueRelays() {
+    for (const auto& [id, peer] : m_Peers) StartRelayIfDue(id);
+}
+
+// A peer that has just begun to be relayed is told at once, so that it hears of this client
+// before its idle limit rather than at the next burst.
+void CCorvaneP2P::StartRelayIfDue(DWORD peerId) {
+    if (!m_pPaths->TakeRelayStart(peerId)) return;
+    const auto keepAlive = wire::EncodeKeepAlive(m_dwLocalId);
+    SendRelayed(peerId, keepAlive.data(), keepAlive.size());
+}
+
+bool CCorvaneP2P::SendRelayed(DWORD peerId, const void* data, DWORD length) {
+    if (wire::kRelayHeaderSize + length > wire::kMaxRelaySize) return false;
+    const auto relay = wire::EncodeRelay(peerId, m_dwLocalId, BytesOf(data, length));
+    return m_pUdpSocket->SendTo(m_szServerAddress, m_nServerPort, relay.data(),
+                                static_cast<DWORD>(relay.size()));
 }
 
 void CCorvaneP2P::SendToServer(const void* data, DWORD length) {
@@ -145,9 +178,11 @@ int CCorvaneP2P::Send(DWORD peerId, const void* data, DWORD length) {
     if (!m_pUdpSocket || (!data && length != 0)) return 0;
     const auto found = m_Peers.find(peerId);
     if (found != m_Peers.end()) {
+        if (m_pPaths->Relays(peerId)) return SendRelayed(peerId, data, length) ? 1 : 0;
         const SP2PPeer& peer = *found->second;
         return m_pUdpSocket->SendTo(peer.szAddress, peer.nPort, data, length) ? 1 : 0;
     }
+    if (m_pPaths->GivenUp(peerId)) return 0;
     const auto request = wire::EncodeRequest(peerId, m_dwLocalId);
     SendToServer(request.data(), request.size());
     return 0;
@@ -168,6 +203,9 @@ int CCorvaneP2P::Receive(SCorvaneUdpPacket* packet) {
             HandleKeepAlive(datagram.pData, datagram.dwLength, datagram);
         return 0;
     }
+    // From anyone else a 204 is program data, as it always was.
+    if (wire::ReadType(bytes) == wire::kPeerRelayed && FromServer(datagram))
+        return HandleRelayed(datagram.pData, datagram.dwLength, packet);
 
     platform::CopyTruncated(packet->szAddress, kP2PAddressChars, datagram.szAddress);
     packet->nPort = datagram.nPort;
@@ -179,6 +217,7 @@ int CCorvaneP2P::Receive(SCorvaneUdpPacket* packet) {
         if (peer->nPort == datagram.nPort &&
             std::wcscmp(peer->szAddress, datagram.szAddress) == 0) {
             packet->dwPeerId = id;
+            m_pPaths->HeardStraight(id);
             return 1;
         }
     }
@@ -207,6 +246,9 @@ void CCorvaneP2P::HandleIntroduction(const void* data, DWORD length, const SUdpD
     const auto address = corvane::sender_address::CanonicalNumeric(intro->address);
     if (!address || address->size() >= kP2PAddressChars) return;
     if (intro->port == 0 || intro->port > kMaxPort) return;
+    // What comes from the server's own address and port is the server's, relayed datagrams
+    // included, never a peer's.
+    if (intro->port == m_nServerPort && *address == m_strServerSender) return;
 
     const auto keepAlive = wire::EncodeKeepAlive(m_dwLocalId);
     m_pUdpSocket->SendTo(address->c_str(), intro->port, keepAlive.data(), keepAlive.size());
@@ -215,10 +257,19 @@ void CCorvaneP2P::HandleIntroduction(const void* data, DWORD length, const SUdpD
     const bool isNew = !slot;
     if (isNew) slot = std::make_unique<SP2PPeer>();
     SP2PPeer& peer = *slot;
+    const bool relayOffered = (intro->offers & wire::kOfferRelay) != 0;
+    if (isNew) {
+        m_pPaths->Opened(intro->peerId, relayOffered);
+    } else {
+        const bool moved = peer.nPort != intro->port || *address != peer.szAddress;
+        m_pPaths->Reintroduced(intro->peerId, relayOffered, moved);
+    }
     peer.dwPeerId = intro->peerId;
     platform::CopyTruncated(peer.szAddress, kP2PAddressChars, *address);
     peer.nPort = intro->port;
     peer.dwIdleTime = 0;
+    // A peer whose straight way failed last time is relayed from the start.
+    StartRelayIfDue(intro->peerId);
     // Last, since the hook may reset the object.
     if (isNew) OnP2PSessionOpen(intro->peerId);
 }
@@ -231,4 +282,41 @@ void CCorvaneP2P::HandleKeepAlive(const void* data, DWORD length, const SUdpData
     SP2PPeer& peer = *found->second;
     if (peer.nPort != from.nPort || std::wcscmp(peer.szAddress, from.szAddress) != 0) return;
     peer.dwIdleTime = 0;
+    m_pPaths->HeardStraight(*id);
+}
+
+// A 204 from the server: what a peer in session handed it, taken as if it had come straight
+// from that peer. Anything else in one (an introduction, another id's keep-alive, a peer not in
+// session) is dropped.
+int CCorvaneP2P::HandleRelayed(const void* data, DWORD length, SCorvaneUdpPacket* packet) {
+    const auto relayed = wire::DecodeRelayed(BytesOf(data, length));
+    if (!relayed) return 0;
+    const DWORD id = relayed->senderId;
+    const auto found = m_Peers.find(id);
+    if (found == m_Peers.end()) return 0;
+    SP2PPeer& peer = *found->second;
+    const wire::Bytes inner = relayed->datagram;
+    if (wire::IsControlMessage(inner)) {
+        if (*wire::ReadType(inner) != wire::kPeerKeepAlive || wire::DecodeId(inner) != id) return 0;
+        peer.dwIdleTime = 0;
+        m_pPaths->HeardRelayed(id);
+        StartRelayIfDue(id);
+        return 0;
+    }
+    m_pPaths->HeardRelayed(id);
+    StartRelayIfDue(id);
+    platform::CopyTruncated(packet->szAddress, kP2PAddressChars, peer.szAddress);
+    packet->nPort = peer.nPort;
+    packet->pData = inner.data();
+    packet->dwLength = static_cast<DWORD>(inner.size());
+    packet->dwPeerId = id;
+    return 1;
+}
+
+BOOL CCorvaneP2P::HasHeardFrom(DWORD peerId) const {
+    return m_Peers.count(peerId) && m_pPaths->Heard(peerId) ? 1 : 0;
+}
+
+BOOL CCorvaneP2P::IsRelayed(DWORD peerId) const {
+    return m_Peers.count(peerId) && m_pPaths->Relays(peerId) ? 1 : 0;
 }

@@ -13,7 +13,16 @@
 // Who is trusted: a peer introduction (203) is taken only from the server named in Create (the
 // address its datagrams go to, and its port), and a keep-alive (300) refreshes a peer only when
 // it comes from that peer's address and port. Other datagrams of those types are dropped
-// silently, and so is an introduction of this client's own id.
+// silently, and so is an introduction of this client's own id or of the server's own address
+// and port.
+//
+// Peers that cannot reach each other (each behind a NAT that gives every destination a port of
+// its own) are introduced, but nothing of either ever arrives at the other. When the server
+// offers its relay in its introductions, a peer not heard from straight within 4000 ms of tick
+// time is sent to through the server, and its keep-alives and data come back the same way; it
+// goes straight again once heard from straight (docs/protocol.md, "Relay"). HasHeardFrom and
+// IsRelayed tell a program how things stand with a peer. A peer introduced three times in a row
+// without a word of it is no longer asked for (see Send).
 //
 // Hooks: OnP2PSessionOpen is called from Receive, OnP2PSessionClose from Tick. A hook may call
 // Send, Receive, Destroy and Create on the same object; the pass that called it stops when the
@@ -27,6 +36,10 @@
 #include <corvane/network/INetwork.h>
 #include <platform/base/export.h>
 #include <platform/base/types.h>
+
+namespace corvane::peer_paths {
+class PeerPaths;
+}
 
 // The 33 UTF-16 units of an address field: at most 32 characters and a terminating zero.
 inline constexpr std::size_t kP2PAddressChars = 33;
@@ -77,13 +90,27 @@ public:
     // ascending id order, and every 3000 / elapsed ticks registers again and sends a keep-alive
     // to every peer. With `elapsed` 0 nothing is sent; over 3000, keep-alives go every tick.
     void Tick(DWORD elapsed);
-    // Sends `data` as it is to a known peer and returns the component's result. For an unknown
-    // id asks the server to introduce it and returns 0; the data is not sent or kept.
+    // Sends `data` as it is to a known peer, straight or through the relay (IsRelayed), and
+    // returns the component's result; 0 for a relayed datagram over 32757 bytes, the most the
+    // relay carries. For an unknown id asks the server to introduce it and returns 0; the data
+    // is not sent or kept. After three sessions in a row with the id that closed without a word
+    // of it (HasHeardFrom FALSE to the end), the server is no longer asked: Send answers 0 at
+    // once, until the peer is introduced anyway (when it asks for this client) or Create is
+    // called again.
     int Send(DWORD peerId, const void* data, DWORD length);
     // Handles at most one waiting datagram. Returns 1 when it filled `packet` with data from a
     // known peer; 0 for control messages, for data from an unknown sender (`packet` filled but
-    // for dwPeerId), when nothing waits, and without a socket or a packet.
+    // for dwPeerId), when nothing waits, and without a socket or a packet. Data that came
+    // through the relay names the peer's introduced address and port as its sender.
     int Receive(SCorvaneUdpPacket* packet);
+
+    // TRUE when `peerId` is in session and a keep-alive or data of it has arrived since the
+    // session opened, straight or through the relay; FALSE otherwise. Asked in
+    // OnP2PSessionClose, it tells whether the closing session ever heard from its peer: one
+    // that never did was introduced to a peer that cannot be reached from here.
+    BOOL HasHeardFrom(DWORD peerId) const;
+    // TRUE when `peerId` is in session and its datagrams go through the server's relay.
+    BOOL IsRelayed(DWORD peerId) const;
 
 protected:
     INetwork* m_pNetwork;
@@ -97,12 +124,17 @@ protected:
 private:
     void HandleIntroduction(const void* data, DWORD length, const SUdpDatagram& from);
     void HandleKeepAlive(const void* data, DWORD length, const SUdpDatagram& from);
+    int HandleRelayed(const void* data, DWORD length, SCorvaneUdpPacket* packet);
     bool FromServer(const SUdpDatagram& from);
     void CloseIdlePeers();
     void SendKeepAliveBurst();
+    void StartDueRelays();
+    void StartRelayIfDue(DWORD peerId);
+    bool SendRelayed(DWORD peerId, const void* data, DWORD length);
     void SendToServer(const void* data, DWORD length);
 
     std::wstring m_strServerSender;  // where the server is heard from, once known
-    DWORD m_dwGeneration;            // advanced by Destroy, so a pass can tell its object was reset
+    std::unique_ptr<corvane::peer_paths::PeerPaths> m_pPaths;  // beside the table, by id
+    DWORD m_dwGeneration;  // advanced by Destroy, so a pass can tell its object was reset
     bool m_bInTick;
 };

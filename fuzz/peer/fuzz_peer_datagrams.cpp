@@ -1,8 +1,9 @@
-// Drives CCorvaneP2P with a script read from the input: datagrams (raw, or introductions and
-// keep-alives with fuzzed fields) from the server, from known peers or from strangers, ticks,
-// sends, and resets. After every step the peer table must be consistent: each entry keyed by its
-// own id with a terminated address, and the hooks must describe exactly the table's ids (no
-// open for an id twice without a close between, no close of an id never opened).
+// Drives CCorvaneP2P with a script read from the input: datagrams (raw, or introductions with
+// and without the server's offers, keep-alives and relayed datagrams with fuzzed fields) from
+// the server, from known peers or from strangers, ticks, sends, and resets. After every step the
+// peer table must be consistent: each entry keyed by its own id with a terminated address, and the
+// hooks must describe exactly the table's ids (no open for an id twice without a close between, no
+// close of an id never opened).
 #include <cstdint>
 #include <cstdlib>
 #include <cwchar>
@@ -88,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::wstring address;
             UINT port = 0;
             SCorvaneUdpPacket packet{};
-            switch (in.Byte() % 6) {
+            switch (in.Byte() % 7) {
                 case 0: {  // raw datagram
                     Sender(in, p2p, address, port);
                     fake::LastSocket()->Push(address, port, in.Take(in.Byte()));
@@ -100,10 +101,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     const DWORD id = in.Byte() % 8;
                     const std::wstring peerAddress = kAddresses[in.Byte() % std::size(kAddresses)];
                     const DWORD peerPort = in.Byte() % 3 == 0 ? in.U32() : 9000 + in.Byte() % 4;
-                    const auto intro =
-                        corvane::peer_wire::EncodeIntroduction(id, peerAddress, peerPort);
-                    fake::LastSocket()->Push(address, port,
-                                             fake::Bytes(intro.begin(), intro.end()));
+                    const std::uint8_t offers = in.Byte();
+                    fake::Bytes intro;
+                    if (offers % 2) {
+                        const auto plain =
+                            corvane::peer_wire::EncodeIntroduction(id, peerAddress, peerPort);
+                        intro.assign(plain.begin(), plain.end());
+                    } else {
+                        const auto offering = corvane::peer_wire::EncodeOfferingIntroduction(
+                            id, peerAddress, peerPort, offers >> 1);
+                        intro.assign(offering.begin(), offering.end());
+                    }
+                    fake::LastSocket()->Push(address, port, std::move(intro));
                     p2p.Receive(&packet);
                     break;
                 }
@@ -120,6 +129,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 case 4: {
                     const std::uint8_t byte = in.Byte();
                     p2p.Send(byte % 8, &byte, 1);
+                    break;
+                }
+                case 6: {  // a relayed datagram: a keep-alive or raw bytes from a small id
+                    Sender(in, p2p, address, port);
+                    const DWORD sender = in.Byte() % 8;
+                    fake::Bytes inner;
+                    if (in.Byte() % 2) {
+                        const auto ka = corvane::peer_wire::EncodeKeepAlive(in.Byte() % 8);
+                        inner.assign(ka.begin(), ka.end());
+                    } else {
+                        inner = in.Take(in.Byte());
+                    }
+                    fake::LastSocket()->Push(address, port,
+                                             corvane::peer_wire::EncodeRelayed(sender, inner));
+                    p2p.Receive(&packet);
                     break;
                 }
                 case 5:

@@ -53,6 +53,25 @@ inline Bytes Introduction(DWORD id, const std::wstring& address, DWORD port) {
     return b;
 }
 
+// The same 203 with the server's offers after it (1: it relays).
+inline Bytes Offering(Bytes introduction, DWORD offers = 1) {
+    PutU32(introduction, 76, offers);
+    return introduction;
+}
+// A 204: a datagram from peer `sender`, handed on by the server.
+inline Bytes Relayed(DWORD sender, const Bytes& datagram) {
+    Bytes b = IdMessage(204, sender);
+    b.insert(b.end(), datagram.begin(), datagram.end());
+    return b;
+}
+// A 103: a datagram for peer `peer` from `own`, handed to the server.
+inline Bytes RelayOf(DWORD peer, DWORD own, const Bytes& datagram) {
+    Bytes b = Request(peer, own);
+    PutU16(b, 0, 103);
+    b.insert(b.end(), datagram.begin(), datagram.end());
+    return b;
+}
+
 inline std::wstring PeerAddress(DWORD id) {
     return L"10.0.1." + std::to_wstring(id % 250);
 }

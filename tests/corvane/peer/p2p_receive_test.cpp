@@ -127,7 +127,18 @@ INSTANTIATE_TEST_SUITE_P(
         IgnoredCase{"introPortZero", kServer, kServerPort, Introduction(8, L"10.0.0.8", 0)},
         IgnoredCase{"introPortTooLarge", kServer, kServerPort, Introduction(8, L"10.0.0.8", 65536)},
         // A client that asked for its own id is not introduced to itself.
-        IgnoredCase{"introOfOwnId", kServer, kServerPort, Introduction(kOwnId, L"10.0.0.8", 4000)}),
+        IgnoredCase{"introOfOwnId", kServer, kServerPort, Introduction(kOwnId, L"10.0.0.8", 4000)},
+        // The server's own endpoint is never a peer's: its datagrams are the server's.
+        IgnoredCase{"introOfTheServer", kServer, kServerPort,
+                    Introduction(8, kServer, kServerPort)},
+        // Relayed datagrams hold only what a peer in session may send straight.
+        IgnoredCase{"relayedShort", kServer, kServerPort, Cut(Relayed(5, {}), 5)},
+        IgnoredCase{"relayedOfUnknownId", kServer, kServerPort, Relayed(6, Bytes{1, 2})},
+        IgnoredCase{"relayedIntroduction", kServer, kServerPort,
+                    Relayed(5, Introduction(8, L"10.0.0.8", 4000))},
+        IgnoredCase{"relayedKeepAliveOfOtherId", kServer, kServerPort, Relayed(5, KeepAlive(6))},
+        IgnoredCase{"relayedShortKeepAlive", kServer, kServerPort,
+                    Relayed(5, Cut(KeepAlive(5), 5))}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ReceiveTest, KeepAliveFromThePeerResetsItsIdleTime) {
@@ -180,6 +191,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DataCase{"fromPeer", PeerAddress(5), PeerPort(5), Bytes{1, 2, 3, 4}, 1},
                       DataCase{"oneByte", PeerAddress(5), PeerPort(5), Bytes{203}, 1},
                       DataCase{"empty", PeerAddress(5), PeerPort(5), Bytes{}, 1},
+                      // Only the server hands on relayed datagrams: from a peer, 204 is data.
+                      DataCase{"reading204", PeerAddress(5), PeerPort(5), Bytes{204, 0, 5, 0}, 1},
                       DataCase{"otherPort", PeerAddress(5), PeerPort(5) + 1, Bytes{1, 2}, 0},
                       DataCase{"otherAddress", L"10.0.0.66", PeerPort(5), Bytes{1, 2}, 0},
                       DataCase{"fromServer", kServer, kServerPort, Bytes{1, 2}, 0}),

@@ -1,0 +1,99 @@
+#include <corvane/peer/internal/peer_paths.h>
+
+namespace corvane::peer_paths {
+namespace {
+
+DWORD SaturatingAdd(DWORD value, DWORD ms) {
+    const DWORD room = std::numeric_limits<DWORD>::max() - value;
+    return value + (ms < room ? ms : room);
+}
+
+}  // namespace
+
+void PeerPaths::Opened(DWORD id, bool relayOffered) {
+    Path& path = paths_[id];
+    const unsigned fruitless = path.fruitless;
+    const bool straightFailed = path.straightFailed;
+    path = Path{};
+    path.inSession = true;
+    path.relayOffered = relayOffered;
+    path.fruitless = fruitless;
+    path.straightFailed = straightFailed;
+}
+
+void PeerPaths::Reintroduced(DWORD id, bool relayOffered, bool moved) {
+    const auto it = paths_.find(id);
+    if (it == paths_.end() || !it->second.inSession) return Opened(id, relayOffered);
+    it->second.relayOffered = relayOffered;
+    if (moved) it->second.heardStraight = false;
+}
+
+void PeerPaths::HeardStraight(DWORD id) {
+    const auto it = paths_.find(id);
+    if (it == paths_.end() || !it->second.inSession) return;
+    it->second.heardStraight = true;
+    it->second.heard = true;
+}
+
+void PeerPaths::HeardRelayed(DWORD id) {
+    const auto it = paths_.find(id);
+    if (it == paths_.end() || !it->second.inSession) return;
+    it->second.heard = true;
+    it->second.sinceRelayedMs = 0;
+}
+
+void PeerPaths::Elapse(DWORD ms) {
+    for (auto& [id, path] : paths_) {
+        if (!path.inSession) continue;
+        path.sinceOpenedMs = SaturatingAdd(path.sinceOpenedMs, ms);
+        path.sinceRelayedMs = SaturatingAdd(path.sinceRelayedMs, ms);
+    }
+}
+
+void PeerPaths::Closed(DWORD id) {
+    const auto it = paths_.find(id);
+    if (it == paths_.end() || !it->second.inSession) return;
+    Path& path = it->second;
+    if (path.heardStraight) {
+        paths_.erase(it);
+        return;
+    }
+    path.fruitless = path.heard ? 0 : path.fruitless + 1;
+    path.straightFailed = true;
+    path.inSession = false;
+}
+
+const PeerPaths::Path* PeerPaths::Find(DWORD id) const {
+    const auto it = paths_.find(id);
+    return it == paths_.end() ? nullptr : &it->second;
+}
+
+bool PeerPaths::Heard(DWORD id) const {
+    const Path* path = Find(id);
+    return path && path->inSession && path->heard;
+}
+
+bool PeerPaths::RelaysOn(const Path& path) {
+    if (!path.inSession || !path.relayOffered) return false;
+    if (path.sinceRelayedMs <= kRelayedFromMs) return true;
+    return !path.heardStraight && (path.straightFailed || path.sinceOpenedMs >= kRelayAfterMs);
+}
+
+bool PeerPaths::Relays(DWORD id) const {
+    const Path* path = Find(id);
+    return path && RelaysOn(*path);
+}
+
+bool PeerPaths::TakeRelayStart(DWORD id) {
+    const auto it = paths_.find(id);
+    if (it == paths_.end() || it->second.relayStarted || !RelaysOn(it->second)) return false;
+    it->second.relayStarted = true;
+    return true;
+}
+
+bool PeerPaths::GivenUp(DWORD id) const {
+    const Path* path = Find(id);
+    return path && !path->inSession && path->fruitless >= kMostFruitlessIntroductions;
+}
+
+}  // namespace corvane::peer_paths
