@@ -11,29 +11,19 @@ void SendBudget::Roll(TimePoint now) {
 
 void SendBudget::Received(const std::string& address, std::size_t bytes, TimePoint now) {
     Roll(now);
-    auto it = accounts_.find(address);
-    if (it == accounts_.end()) {
-        if (accounts_.size() >= maxAddresses_) return;
-        it = accounts_.emplace(address, Account{}).first;
-    }
-    it->second.received += bytes;
+    accounts_[address].received += bytes;
 }
 
 bool SendBudget::Allows(const std::string& address, std::size_t bytes, TimePoint now) {
     Roll(now);
     const auto it = accounts_.find(address);
     // Silent so far in this window (a peer registers only every few seconds): the allowance.
-    if (it == accounts_.end()) return accounts_.size() < maxAddresses_ && bytes <= allowance_;
+    if (it == accounts_.end()) return bytes <= allowance_;
     return it->second.sent + bytes <= it->second.received + allowance_;
 }
 
 void SendBudget::Spend(const std::string& address, std::size_t bytes) {
-    auto it = accounts_.find(address);
-    if (it == accounts_.end()) {
-        if (accounts_.size() >= maxAddresses_) return;
-        it = accounts_.emplace(address, Account{}).first;
-    }
-    it->second.sent += bytes;
+    accounts_[address].sent += bytes;
 }
 
 }  // namespace refserver

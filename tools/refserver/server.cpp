@@ -77,9 +77,10 @@ int BindSocket(int type, const BindAddress& address) {
 Server::Impl::Impl(Options options, EventSink sink)
     : options_(std::move(options)),
       sink_(std::move(sink)),
+      // The budget counts only addresses the table knows: one it forgets leaves the budget too.
       rendezvous_(std::chrono::milliseconds(options_.peerTimeoutMs), options_.peersPerAddress,
-                  kMaxPeers),
-      sendBudget_(kSendWindow, kSendAllowance, kMaxCountedAddresses) {
+                  kMaxPeers, [this](const std::string& address) { sendBudget_.Forget(address); }),
+      sendBudget_(kSendWindow, kSendAllowance) {
     if (!options_.clock) options_.clock = [] { return std::chrono::steady_clock::now(); };
 }
 

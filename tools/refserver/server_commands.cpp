@@ -113,7 +113,9 @@ std::string Server::Impl::StatsLine() const {
            " output=" + std::to_string(outputBudget_.Total()) +
            " refused_clients=" + std::to_string(counters_.refusedClients) +
            " refused_peers=" + std::to_string(counters_.refusedPeers) +
+           " displaced_peers=" + std::to_string(counters_.displacedPeers) +
            " withheld_introductions=" + std::to_string(counters_.withheldIntroductions) +
+
            " dropped_datagrams=" + std::to_string(counters_.droppedDatagrams) +
            " tcp_in=" + std::to_string(counters_.tcpIn) +
            " tcp_out=" + std::to_string(counters_.tcpOut) +

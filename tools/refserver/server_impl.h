@@ -157,8 +157,9 @@ private:
         std::uint64_t rounds = 0;
         std::uint64_t refusedClients = 0;  // beyond --max-clients
         std::uint64_t refusedPeers = 0;    // registers beyond the table's limits
+        std::uint64_t displacedPeers = 0;  // ids whose place a new register took
         std::uint64_t withheldIntroductions = 0;
-        std::uint64_t droppedDatagrams = 0;                          // longer than kMaxDatagram
+        std::uint64_t droppedDatagrams = 0;             // longer than kMaxDatagram
         std::uint64_t tcpIn = 0, tcpOut = 0, udpIn = 0, udpOut = 0;  // bytes
     } counters_;
 

@@ -51,10 +51,8 @@ inline constexpr std::size_t kMaxPeers = 100000;
 // Introductions are the one answer longer than the datagram that asks for it. No address is
 // sent more of them than it sent itself in the same window, plus this allowance (27 of the 76
 // byte introductions: a table of players meeting at once), so that forged requests cannot turn
-// the server against an address.
+// the server against an address. Only addresses with a registered peer id are counted.
 inline constexpr std::chrono::milliseconds kSendWindow{10000};
 inline constexpr std::size_t kSendAllowance = 2048;
-// Addresses counted per window; one beyond them is sent no introduction in that window.
-inline constexpr std::size_t kMaxCountedAddresses = 65536;
 
 }  // namespace refserver

@@ -35,12 +35,14 @@ void Server::Impl::ReceiveDatagrams() {
         const Endpoint sender = MakeEndpoint(reinterpret_cast<sockaddr*>(&from), length);
         const auto size = static_cast<std::size_t>(got);
         counters_.udpIn += size;
-        sendBudget_.Received(sender.text, size, now_);
         if (size > kMaxDatagram) {
             ++counters_.droppedDatagrams;
-            continue;
+        } else {
+            HandleDatagram(Bytes(datagramBuffer_.data(), size), sender);
         }
-        HandleDatagram(Bytes(datagramBuffer_.data(), size), sender);
+        // Counted once the sender is known (this datagram may have been its first register):
+        // a forged source that never registers takes no place in the budget.
+        if (rendezvous_.Knows(sender.text)) sendBudget_.Received(sender.text, size, now_);
     }
 }
 
@@ -76,7 +78,9 @@ bool Server::Impl::EchoSessionDatagram(Bytes datagram, const Endpoint& from) {
 }
 
 void Server::Impl::HandleRegister(DWORD id, const Endpoint& from) {
-    switch (rendezvous_.Register(id, from, now_)) {
+    const Rendezvous::Outcome outcome = rendezvous_.Register(id, from, now_);
+    if (outcome.displaced) ++counters_.displacedPeers;
+    switch (outcome.registered) {
         case Rendezvous::Registered::kNew:
             Event("register peer=" + std::to_string(id) + " from=" + from.Describe());
             break;

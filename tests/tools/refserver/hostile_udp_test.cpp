@@ -1,8 +1,19 @@
 // Hostile traffic on the server's UDP port, each beside a normal client and a pair of normal
-// peers that must be served before, during and after: a flood of registrations, forged
-// requests aimed at a third address, oversized session datagrams.
+// peers that must be served before, during and after: a flood of random ids from one address,
+// a flood from many forged sources, forged requests aimed at a third address, oversized session
+// datagrams.
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <random>
+
+#include <tools/refserver/options.h>
+#include <tools/refserver/server.h>
 #include <tools/refserver/server_limits.h>
 #include <tools/refserver/testing/refserver_process.h>
 
@@ -32,7 +43,7 @@ std::unique_ptr<RefServer> StartInProcess(std::vector<std::string> options = {})
 
 bool IntroductionOf(UdpClient& to, std::uint32_t id) {
     const auto intro = to.Receive();
-    return intro && intro->size() == 76 && GetU16(*intro, 0) == 203 && GetU32(*intro, 2) == id;
+    return intro && intro->size() >= 76 && GetU16(*intro, 0) == 203 && GetU32(*intro, 2) == id;
 }
 
 // Two peers on addresses of their own: each request of one for the other must introduce both.
@@ -62,7 +73,10 @@ std::size_t DrainBytes(UdpClient& client) {
     return total;
 }
 
-TEST(HostileUdp, ARegistrationFloodFromOneAddressIsCapped) {
+// Random ids flooded from one socket (players behind one NAT share its address): the flood
+// takes only its own places at the address, and a player there, arriving mid-flood, registers,
+// meets its partner and stays registered while the flood goes on.
+TEST(HostileUdp, AFloodOfRandomIdsFromOneAddressLeavesRoomForItsOtherPlayers) {
     auto server = StartInProcess({"--peers-per-address", "16"});
     ASSERT_TRUE(server);
     NormalClient normal(server->TcpPort());
@@ -70,20 +84,132 @@ TEST(HostileUdp, ARegistrationFloodFromOneAddressIsCapped) {
     ASSERT_TRUE(normal.RoundTrips("before"));
     ASSERT_TRUE(peers.Meet());
 
-    UdpClient flooder;  // 127.0.0.1
+    constexpr std::uint32_t kPlayer = 0xC1, kPartner = 0xC2;
+    UdpClient flooder, player, partner("127.0.0.7");  // flooder and player on 127.0.0.1
+    std::mt19937 random(26);
     for (std::uint32_t batch = 0; batch < 10; ++batch) {
-        for (std::uint32_t i = 0; i < 200; ++i)
-            flooder.SendTo(server->UdpPort(), Register(1000 + 200 * batch + i));
+        for (int i = 0; i < 200; ++i) flooder.SendTo(server->UdpPort(), Register(random()));
+        if (batch == 1) {  // the address is long full
+            player.SendTo(server->UdpPort(), Register(kPlayer));
+            partner.SendTo(server->UdpPort(), Register(kPartner));
+        }
+        if (batch >= 1) {
+            player.SendTo(server->UdpPort(), Register(kPlayer));  // as every few seconds
+            player.SendTo(server->UdpPort(), Request(kPartner, kPlayer));
+            ASSERT_TRUE(IntroductionOf(player, kPartner)) << "batch " << batch;
+            ASSERT_TRUE(IntroductionOf(partner, kPlayer)) << "batch " << batch;
+        }
         ASSERT_TRUE(peers.Meet()) << "batch " << batch;
     }
     EXPECT_TRUE(normal.RoundTrips("during"));
     const auto stats = server->Command("stats");
-    EXPECT_EQ(Stat(stats, "peers"), 16 + 2);
-    EXPECT_GT(Stat(stats, "refused_peers"), 0);
+    EXPECT_EQ(Stat(stats, "peers"), 16 + 3) << "the address keeps its share";
+    EXPECT_GT(Stat(stats, "displaced_peers"), 0);
 
     EXPECT_TRUE(peers.Meet());
     EXPECT_TRUE(normal.RoundTrips("after"));
     normal.PrintTimings();
+}
+
+// Datagrams from many loopback sources at once, as a forger would send them: one socket bound to
+// the wildcard gives each datagram a source address of its own in 127.0.0.0/8 (IP_PKTINFO). They
+// go in batches the server's socket holds, each followed by a session datagram of the flood's
+// own session from 127.0.0.1, whose echo shows that the server has handled the batch.
+class ForgedFlood {
+public:
+    ForgedFlood(std::uint16_t tcpPort, std::uint16_t udpPort)
+        : udpPort_(udpPort), link_(tcpPort), socket_("0.0.0.0") {
+        if (!link_.Send(raw_test::Hello(20111028)) || !link_.Receive()) return;
+        const auto info = link_.Receive();
+        if (!info || info->size() != 8) return;
+        sessionId_ = GetU32(*info, 2);
+        sessionTag_ = GetU16(*info, 6);
+    }
+
+    // Sends datagram(i) from 127.1.0.0 + i for every i below `sources`; false when the server
+    // stops answering.
+    bool Send(std::uint32_t sources, const std::function<Bytes(std::uint32_t)>& datagram) {
+        constexpr std::uint32_t kBatch = 64;
+        for (std::uint32_t i = 0; i < sources; ++i) {
+            SendFrom(htonl(0x7F010000u + i), datagram(i));
+            if ((i + 1) % kBatch == 0 || i + 1 == sources) {
+                if (!Handled()) return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    void SendFrom(in_addr_t source, const Bytes& bytes) {
+        const sockaddr_in to = raw_test::Loopback(udpPort_);
+        iovec data{const_cast<std::uint8_t*>(bytes.data()), bytes.size()};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+        msghdr message{};
+        message.msg_name = const_cast<sockaddr_in*>(&to);
+        message.msg_namelen = sizeof to;
+        message.msg_iov = &data;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        cmsghdr* header = CMSG_FIRSTHDR(&message);
+        header->cmsg_level = IPPROTO_IP;
+        header->cmsg_type = IP_PKTINFO;
+        header->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+        in_pktinfo info{};
+        info.ipi_spec_dst.s_addr = source;
+        std::memcpy(CMSG_DATA(header), &info, sizeof info);
+        sendmsg(socket_.Fd(), &message, 0);
+    }
+    bool Handled() {
+        const Bytes mark{static_cast<std::uint8_t>(++marks_)};
+        socket_.SendTo(udpPort_, raw_test::SessionDatagram(marks_, sessionId_, sessionTag_, mark));
+        for (;;) {
+            const auto echo = socket_.Receive();
+            if (!echo) return false;
+            if (echo->size() == 11 && echo->back() == mark[0]) return true;
+        }
+    }
+
+    std::uint16_t udpPort_;
+    raw_test::TcpClient link_;
+    UdpClient socket_;
+    std::uint32_t sessionId_ = 0;
+    std::uint16_t sessionTag_ = 0;
+    std::uint32_t marks_ = 0;
+};
+
+// 70,000 forged sources within one budget window (the clock stands still), each sending one
+// datagram: a byte, or a register of its own id. A pair of players arriving after them is
+// introduced at once.
+TEST(HostileUdp, AFloodFromManyForgedSourcesLeavesTheBudgetToNewPlayers) {
+    struct Case {
+        const char* name;
+        std::function<Bytes(std::uint32_t)> datagram;
+    };
+    const Case cases[] = {
+        {"one byte each", [](std::uint32_t) { return Bytes{0x5A}; }},
+        {"one register each", [](std::uint32_t i) { return Register(0x10000000u + i); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto start = std::chrono::steady_clock::now();
+        refserver::Options options;
+        options.clock = [start] { return start; };
+        refserver::Server server(options);
+        ASSERT_TRUE(server.Start());
+        server.StartThread();
+        ForgedFlood flood(server.TcpPort(), server.UdpPort());
+        ASSERT_TRUE(flood.Send(70000, c.datagram));
+
+        UdpClient a("127.0.0.8"), b("127.0.0.9");
+        a.SendTo(server.UdpPort(), Register(0xA8));
+        b.SendTo(server.UdpPort(), Register(0xB9));
+        a.SendTo(server.UdpPort(), Request(0xB9, 0xA8));
+        EXPECT_TRUE(IntroductionOf(a, 0xB9));
+        EXPECT_TRUE(IntroductionOf(b, 0xA8));
+        EXPECT_EQ(Stat(server.Command("stats"), "withheld_introductions"), 0);
+        server.Stop();
+    }
 }
 
 // A peer registered from a third address (as a forged register would make it), and 1,000
