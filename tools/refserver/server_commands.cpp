@@ -115,7 +115,8 @@ std::string Server::Impl::StatsLine() const {
            " refused_peers=" + std::to_string(counters_.refusedPeers) +
            " displaced_peers=" + std::to_string(counters_.displacedPeers) +
            " withheld_introductions=" + std::to_string(counters_.withheldIntroductions) +
-
+           " relayed=" + std::to_string(counters_.relayed) +
+           " withheld_relays=" + std::to_string(counters_.withheldRelays) +
            " dropped_datagrams=" + std::to_string(counters_.droppedDatagrams) +
            " tcp_in=" + std::to_string(counters_.tcpIn) +
            " tcp_out=" + std::to_string(counters_.tcpOut) +

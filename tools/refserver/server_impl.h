@@ -120,6 +120,7 @@ private:
     bool EchoSessionDatagram(Bytes datagram, const Endpoint& from);
     void HandleRegister(DWORD id, const Endpoint& from);
     void HandleRequest(DWORD wanted, DWORD own, const Endpoint& from);
+    void HandleRelay(Bytes datagram, const Endpoint& from);
     bool SpendOnIntroductions(const Endpoint& requester, const Endpoint& target);
     void SendDatagram(Bytes bytes, const Endpoint& to);
 
@@ -159,6 +160,7 @@ private:
         std::uint64_t refusedPeers = 0;    // registers beyond the table's limits
         std::uint64_t displacedPeers = 0;  // ids whose place a new register took
         std::uint64_t withheldIntroductions = 0;
+        std::uint64_t relayed = 0, withheldRelays = 0;  // datagrams handed on, held back
         std::uint64_t droppedDatagrams = 0;             // longer than kMaxDatagram
         std::uint64_t tcpIn = 0, tcpOut = 0, udpIn = 0, udpOut = 0;  // bytes
     } counters_;

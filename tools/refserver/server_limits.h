@@ -48,10 +48,11 @@ inline constexpr int kDatagramsPerRound = 64;
 // Peer ids held at most, whatever the number of addresses they come from.
 inline constexpr std::size_t kMaxPeers = 100000;
 
-// Introductions are the one answer longer than the datagram that asks for it. No address is
-// sent more of them than it sent itself in the same window, plus this allowance (27 of the 76
-// byte introductions: a table of players meeting at once), so that forged requests cannot turn
-// the server against an address. Only addresses with a registered peer id are counted.
+// Introductions are the one answer longer than the datagram that asks for it, and relayed
+// datagrams go to an address other than their sender's. No address is sent more of either than
+// it sent itself in the same window, plus this allowance (25 of the 80-byte introductions: a
+// table of players meeting at once), so that forged requests cannot turn the server against an
+// address. Only addresses with a registered peer id are counted.
 inline constexpr std::chrono::milliseconds kSendWindow{10000};
 inline constexpr std::size_t kSendAllowance = 2048;
 

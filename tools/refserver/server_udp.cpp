@@ -1,5 +1,6 @@
-// The UDP port: session datagrams echoed to their client, and the rendezvous of peers
-// (register, request, introduction) within the table's limits and the send budget.
+// The UDP port: session datagrams echoed to their client, the rendezvous of peers (register,
+// request, introduction) and the relay between peers that cannot reach each other, within the
+// table's limits and the send budget.
 #include <sys/socket.h>
 
 #include <cerrno>
@@ -48,7 +49,7 @@ void Server::Impl::ReceiveDatagrams() {
 
 // One port serves both roles. A datagram whose header names a live session (id, tag, and the
 // client's address) is a session datagram; any other is a peer control message when it is a
-// 6-byte 101 or a 10-byte 102, and dropped otherwise.
+// 6-byte 101, a 10-byte 102 or a 103 of at least 10 bytes, and dropped otherwise.
 void Server::Impl::HandleDatagram(Bytes datagram, const Endpoint& from) {
     if (EchoSessionDatagram(datagram, from)) return;
     const auto type = peer::ReadType(datagram);
@@ -57,6 +58,8 @@ void Server::Impl::HandleDatagram(Bytes datagram, const Endpoint& from) {
     } else if (type == peer::kPeerRequest && datagram.size() == peer::kRequestSize) {
         HandleRequest(*peer::DecodeId(datagram),
                       *peer::ReadU32(datagram, peer::kRequestOwnIdOffset), from);
+    } else if (type == peer::kPeerRelay) {
+        HandleRelay(datagram, from);
     }
 }
 
@@ -103,13 +106,38 @@ void Server::Impl::HandleRequest(DWORD wanted, DWORD own, const Endpoint& from) 
         ++counters_.withheldIntroductions;
         return;
     }
-    SendDatagram(peer::EncodeIntroduction(wanted, Widen(target->text), target->port), *requester);
-    SendDatagram(peer::EncodeIntroduction(own, Widen(requester->text), requester->port), *target);
+    SendDatagram(peer::EncodeOfferingIntroduction(wanted, Widen(target->text), target->port,
+                                                  peer::kOfferRelay),
+                 *requester);
+    SendDatagram(peer::EncodeOfferingIntroduction(own, Widen(requester->text), requester->port,
+                                                  peer::kOfferRelay),
+                 *target);
     Event("introduce peer=" + std::to_string(wanted) + " to=" + std::to_string(own));
 }
 
+// A datagram from one registered peer for another, handed on with the sender's id in front.
+// The sender must be registered as the id it claims from the very endpoint it sends from, and
+// what the target is sent counts against the target's budget, so that the relay can be turned
+// neither into an open reflector nor against an address. What it carries is the peers' own.
+void Server::Impl::HandleRelay(Bytes datagram, const Endpoint& from) {
+    const auto relay = peer::DecodeRelay(datagram);
+    if (!relay || relay->peerId == relay->ownId) return;
+    const auto sender = rendezvous_.Find(relay->ownId, now_);
+    if (!sender || !sender->SameAs(from)) return;
+    const auto target = rendezvous_.Find(relay->peerId, now_);
+    if (!target) return;
+    const auto relayed = peer::EncodeRelayed(relay->ownId, relay->datagram);
+    if (!sendBudget_.Allows(target->text, relayed.size(), now_)) {
+        ++counters_.withheldRelays;
+        return;
+    }
+    sendBudget_.Spend(target->text, relayed.size());
+    SendDatagram(relayed, *target);
+    ++counters_.relayed;
+}
+
 bool Server::Impl::SpendOnIntroductions(const Endpoint& requester, const Endpoint& target) {
-    constexpr std::size_t kSize = peer::kIntroductionSize;
+    constexpr std::size_t kSize = peer::kOfferingIntroductionSize;
     if (requester.text == target.text) {
         if (!sendBudget_.Allows(requester.text, 2 * kSize, now_)) return false;
         sendBudget_.Spend(requester.text, 2 * kSize);

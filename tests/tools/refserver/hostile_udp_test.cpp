@@ -1,7 +1,7 @@
 // Hostile traffic on the server's UDP port, each beside a normal client and a pair of normal
 // peers that must be served before, during and after: a flood of random ids from one address,
-// a flood from many forged sources, forged requests aimed at a third address, oversized session
-// datagrams.
+// a flood from many forged sources, forged requests and relayed datagrams aimed at a third
+// address, oversized session datagrams.
 #include <netinet/in.h>
 #include <sys/socket.h>
 
@@ -213,36 +213,48 @@ TEST(HostileUdp, AFloodFromManyForgedSourcesLeavesTheBudgetToNewPlayers) {
 }
 
 // A peer registered from a third address (as a forged register would make it), and 1,000
-// requests for it from an attacker registered as itself: the third address is sent no more
-// than it sent plus the allowance, and the normal peers still meet.
-TEST(HostileUdp, ForgedRequestsCannotTurnTheServerAgainstAnAddress) {
-    auto server = StartInProcess();
-    ASSERT_TRUE(server);
-    NormalClient normal(server->TcpPort());
-    NormalPeers peers(server->UdpPort());
-    ASSERT_TRUE(normal.RoundTrips("before"));
-    ASSERT_TRUE(peers.Meet());
+// requests for it, or datagrams relayed to it, from an attacker registered as itself: the third
+// address is sent no more than it sent plus the allowance, and the normal peers still meet.
+TEST(HostileUdp, NeitherRequestsNorTheRelayCanTurnTheServerAgainstAnAddress) {
+    struct Case {
+        const char* name;
+        Bytes attack;
+        const char* withheld;
+    };
+    const Case cases[] = {
+        {"requests", Request(7, 8), "withheld_introductions"},
+        {"relayed datagrams", raw_test::Relay(7, 8, Bytes(200, 0xEE)), "withheld_relays"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto server = StartInProcess();
+        ASSERT_TRUE(server);
+        NormalClient normal(server->TcpPort());
+        NormalPeers peers(server->UdpPort());
+        ASSERT_TRUE(normal.RoundTrips("before"));
+        ASSERT_TRUE(peers.Meet());
 
-    UdpClient victim("127.0.0.3"), attacker("127.0.0.4");
-    victim.SendTo(server->UdpPort(), Register(7));
-    attacker.SendTo(server->UdpPort(), Register(8));
-    const std::size_t victimSent = 6;
-    // In batches, each followed by the normal peers' meeting, so that no request is lost for
-    // want of room in the server's socket.
-    for (int batch = 0; batch < 10; ++batch) {
-        for (int i = 0; i < 100; ++i) attacker.SendTo(server->UdpPort(), Request(7, 8));
-        ASSERT_TRUE(peers.Meet()) << "batch " << batch;
+        UdpClient victim("127.0.0.3"), attacker("127.0.0.4");
+        victim.SendTo(server->UdpPort(), Register(7));
+        attacker.SendTo(server->UdpPort(), Register(8));
+        const std::size_t victimSent = 6;
+        // In batches, each followed by the normal peers' meeting, so that no datagram is lost
+        // for want of room in the server's socket.
+        for (int batch = 0; batch < 10; ++batch) {
+            for (int i = 0; i < 100; ++i) attacker.SendTo(server->UdpPort(), c.attack);
+            ASSERT_TRUE(peers.Meet()) << "batch " << batch;
+        }
+        EXPECT_TRUE(normal.RoundTrips("during"));
+
+        const std::size_t victimReceived = DrainBytes(victim);
+        EXPECT_GT(victimReceived, 0u) << "some still go out";
+        EXPECT_LE(victimReceived, victimSent + refserver::kSendAllowance);
+        EXPECT_GT(Stat(server->Command("stats"), c.withheld), 0);
+
+        EXPECT_TRUE(peers.Meet());
+        EXPECT_TRUE(normal.RoundTrips("after"));
+        normal.PrintTimings();
     }
-    EXPECT_TRUE(normal.RoundTrips("during"));
-
-    const std::size_t victimReceived = DrainBytes(victim);
-    EXPECT_GT(victimReceived, 0u) << "some introductions still go out";
-    EXPECT_LE(victimReceived, victimSent + refserver::kSendAllowance);
-    EXPECT_GT(Stat(server->Command("stats"), "withheld_introductions"), 0);
-
-    EXPECT_TRUE(peers.Meet());
-    EXPECT_TRUE(normal.RoundTrips("after"));
-    normal.PrintTimings();
 }
 
 // Session datagrams longer than clients ever send are dropped, not echoed; one of exactly

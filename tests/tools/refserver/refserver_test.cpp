@@ -18,6 +18,7 @@ using raw_test::Hello;
 using raw_test::Register;
 using raw_test::Request;
 using raw_test::SessionDatagram;
+using raw_test::Stat;
 using refserver_test::RefServer;
 
 class RefServerModes : public ::testing::TestWithParam<RefServer::Mode> {
@@ -129,8 +130,9 @@ TEST_P(RefServerModes, IntroducesRegisteredPeersToEachOther) {
     auto expectIntroduction = [](raw_test::UdpClient& to, std::uint32_t id, std::uint16_t port) {
         const auto intro = to.Receive();
         ASSERT_TRUE(intro);
-        ASSERT_EQ(intro->size(), 76u);
+        ASSERT_EQ(intro->size(), 80u);
         EXPECT_EQ(GetU16(*intro, 0), 203);
+        EXPECT_EQ(GetU32(*intro, 76), 1u) << "the server offers its relay";
         EXPECT_EQ(GetU32(*intro, 2), id);
         const std::string address = "127.0.0.1";
         for (std::size_t i = 0; i < 33; ++i) {
@@ -146,6 +148,31 @@ TEST_P(RefServerModes, IntroducesRegisteredPeersToEachOther) {
     const auto peers = server->Command("peers");
     ASSERT_EQ(peers.size(), 3u);
     EXPECT_EQ(peers[0], "peer=11 from=127.0.0.1:" + std::to_string(a.Port()));
+}
+
+// The relay hands a 103's datagram to the peer it names, as a 204 with the sender's id in
+// front, only between registered peers and only from where the sender registered.
+TEST_P(RefServerModes, RelaysBetweenRegisteredPeersOnly) {
+    auto server = StartServer();
+    ASSERT_TRUE(server);
+    raw_test::UdpClient a, b, stranger;
+    a.SendTo(server->UdpPort(), Register(11));
+    b.SendTo(server->UdpPort(), Register(22));
+    ASSERT_TRUE(server->WaitForLine("register peer=22"));
+
+    const Bytes payload{'h', 'i', 0, 1};
+    stranger.SendTo(server->UdpPort(), raw_test::Relay(22, 11, payload));  // not where 11 is
+    a.SendTo(server->UdpPort(), raw_test::Relay(99, 11, payload));         // an unknown peer
+    a.SendTo(server->UdpPort(), raw_test::Relay(11, 11, payload));         // itself
+    a.SendTo(server->UdpPort(), Bytes{103, 0, 22, 0, 0, 0, 11, 0, 0});     // too short
+    a.SendTo(server->UdpPort(), raw_test::Relay(22, 11, payload));
+    b.SendTo(server->UdpPort(), raw_test::Relay(11, 22, {}));
+    EXPECT_EQ(b.Receive(), (Bytes{204, 0, 11, 0, 0, 0, 'h', 'i', 0, 1}))
+        << "the first datagram b is sent";
+    EXPECT_EQ(a.Receive(), (Bytes{204, 0, 22, 0, 0, 0}));
+    EXPECT_FALSE(raw_test::WaitReadable(a.Fd(), 0)) << "nothing of the bad ones";
+    EXPECT_FALSE(raw_test::WaitReadable(stranger.Fd(), 0));
+    EXPECT_EQ(Stat(server->Command("stats"), "relayed"), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, RefServerModes,

@@ -35,4 +35,12 @@ inline Bytes Request(std::uint32_t wanted, std::uint32_t own) {
     return b;
 }
 
+// A 103: `datagram` for peer `peer`, from `own`, through the server's relay.
+inline Bytes Relay(std::uint32_t peer, std::uint32_t own, const Bytes& datagram) {
+    Bytes b = Request(peer, own);
+    PutU16(b, 0, 103);
+    b.insert(b.end(), datagram.begin(), datagram.end());
+    return b;
+}
+
 }  // namespace raw_test
