@@ -147,7 +147,7 @@ void CCorvaneP2P::SendKeepAliveBurst() {
         m_pUdpSocket->SendTo(peer->szAddress, peer->nPort, keepAlive.data(), keepAlive.size());
         if (!m_pPaths->Relays(id)) continue;
         m_pPaths->TakeRelayStart(id);
-        SendRelayed(id, keepAlive.data(), keepAlive.size());
+        SendRelayedKeepAlive(id);
     }
 }
 
@@ -158,8 +158,12 @@ void CCorvaneP2P::StartDueRelays() {
 // A peer that has just begun to be relayed is told at once, so that it hears of this client
 // before its idle limit rather than at the next burst.
 void CCorvaneP2P::StartRelayIfDue(DWORD peerId) {
-    if (!m_pPaths->TakeRelayStart(peerId)) return;
-    const auto keepAlive = wire::EncodeKeepAlive(m_dwLocalId);
+    if (m_pPaths->TakeRelayStart(peerId)) SendRelayedKeepAlive(peerId);
+}
+
+void CCorvaneP2P::SendRelayedKeepAlive(DWORD peerId) {
+    const auto keepAlive =
+        wire::EncodeRelayKeepAlive(m_dwLocalId, m_pPaths->IsHeardStraight(peerId));
     SendRelayed(peerId, keepAlive.data(), keepAlive.size());
 }
 
@@ -300,11 +304,11 @@ int CCorvaneP2P::HandleRelayed(const void* data, DWORD length, SCorvaneUdpPacket
         if (*wire::ReadType(inner) != wire::kPeerKeepAlive || wire::DecodeId(inner) != id) return 0;
         peer.dwIdleTime = 0;
         m_pPaths->HeardRelayed(id);
+        if (!wire::HearsYouStraight(inner)) m_pPaths->UnheardByPeer(id);
         StartRelayIfDue(id);
         return 0;
     }
     m_pPaths->HeardRelayed(id);
-    StartRelayIfDue(id);
     platform::CopyTruncated(packet->szAddress, kP2PAddressChars, peer.szAddress);
     packet->nPort = peer.nPort;
     packet->pData = inner.data();
@@ -314,7 +318,7 @@ int CCorvaneP2P::HandleRelayed(const void* data, DWORD length, SCorvaneUdpPacket
 }
 
 BOOL CCorvaneP2P::HasHeardFrom(DWORD peerId) const {
-    return m_Peers.count(peerId) && m_pPaths->Heard(peerId) ? 1 : 0;
+    return m_Peers.count(peerId) && m_pPaths->IsHeard(peerId) ? 1 : 0;
 }
 
 BOOL CCorvaneP2P::IsRelayed(DWORD peerId) const {

@@ -131,6 +131,7 @@ private:
     void StartDueRelays();
     void StartRelayIfDue(DWORD peerId);
     bool SendRelayed(DWORD peerId, const void* data, DWORD length);
+    void SendRelayedKeepAlive(DWORD peerId);
     void SendToServer(const void* data, DWORD length);
 
     std::wstring m_strServerSender;  // where the server is heard from, once known

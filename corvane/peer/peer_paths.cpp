@@ -39,14 +39,19 @@ void PeerPaths::HeardRelayed(DWORD id) {
     const auto it = paths_.find(id);
     if (it == paths_.end() || !it->second.inSession) return;
     it->second.heard = true;
-    it->second.sinceRelayedMs = 0;
+}
+
+void PeerPaths::UnheardByPeer(DWORD id) {
+    const auto it = paths_.find(id);
+    if (it == paths_.end() || !it->second.inSession) return;
+    it->second.sinceUnheardMs = 0;
 }
 
 void PeerPaths::Elapse(DWORD ms) {
     for (auto& [id, path] : paths_) {
         if (!path.inSession) continue;
         path.sinceOpenedMs = SaturatingAdd(path.sinceOpenedMs, ms);
-        path.sinceRelayedMs = SaturatingAdd(path.sinceRelayedMs, ms);
+        path.sinceUnheardMs = SaturatingAdd(path.sinceUnheardMs, ms);
     }
 }
 
@@ -68,14 +73,19 @@ const PeerPaths::Path* PeerPaths::Find(DWORD id) const {
     return it == paths_.end() ? nullptr : &it->second;
 }
 
-bool PeerPaths::Heard(DWORD id) const {
+bool PeerPaths::IsHeard(DWORD id) const {
     const Path* path = Find(id);
     return path && path->inSession && path->heard;
 }
 
+bool PeerPaths::IsHeardStraight(DWORD id) const {
+    const Path* path = Find(id);
+    return path && path->inSession && path->heardStraight;
+}
+
 bool PeerPaths::RelaysOn(const Path& path) {
     if (!path.inSession || !path.relayOffered) return false;
-    if (path.sinceRelayedMs <= kRelayedFromMs) return true;
+    if (path.sinceUnheardMs <= kUnheardByPeerMs) return true;
     return !path.heardStraight && (path.straightFailed || path.sinceOpenedMs >= kRelayAfterMs);
 }
 

@@ -20,9 +20,11 @@ namespace corvane::peer_paths {
 // side has sent two keep-alives straight (on the introduction and in a burst) and a way that
 // works has carried one of them unless both were lost.
 inline constexpr DWORD kRelayAfterMs = 4000;
-// A peer that relays to us has not heard us straight. For this long after its last relayed
-// datagram (two keep-alive periods), ours go through the relay too, heard straight or not.
-inline constexpr DWORD kRelayedFromMs = 6000;
+// A relayed keep-alive that says its sender does not hear us straight: for this long after the
+// last one (two keep-alive periods), ours go through the relay too, heard straight or not. Only
+// this, not the mere arrival of relayed datagrams, so that two peers that hear each other
+// straight never hold each other on the relay.
+inline constexpr DWORD kUnheardByPeerMs = 6000;
 // Sessions in a row that closed without a word of the peer, after which it is no longer asked
 // for: the server introduces it, but nothing of it ever arrives.
 inline constexpr unsigned kMostFruitlessIntroductions = 3;
@@ -36,6 +38,8 @@ public:
     void Reintroduced(DWORD id, bool relayOffered, bool moved);
     void HeardStraight(DWORD id);
     void HeardRelayed(DWORD id);
+    // A relayed keep-alive of `id` said that it does not hear us straight.
+    void UnheardByPeer(DWORD id);
     // Adds tick time to the clocks of every session.
     void Elapse(DWORD ms);
     // The session with `id` closed: what it brought is remembered for the next one.
@@ -43,7 +47,9 @@ public:
     void Clear() { paths_.clear(); }
 
     // In session and heard from since it opened, straight or relayed.
-    bool Heard(DWORD id) const;
+    bool IsHeard(DWORD id) const;
+    // In session and heard from straight since it opened (or since it moved).
+    bool IsHeardStraight(DWORD id) const;
     // In session, and its datagrams go through the relay.
     bool Relays(DWORD id) const;
     // True the first time Relays(id) holds in a session, and marks it: the caller then tells
@@ -63,7 +69,7 @@ private:
         bool heard = false;
         bool relayStarted = false;
         DWORD sinceOpenedMs = 0;        // saturating
-        DWORD sinceRelayedMs = kNever;  // since the peer's last relayed datagram; saturating
+        DWORD sinceUnheardMs = kNever;  // since the peer last said it does not hear us; saturating
         // Across sessions.
         unsigned fruitless = 0;       // sessions in a row that heard nothing
         bool straightFailed = false;  // the last session closed without a straight word

@@ -58,7 +58,12 @@ inline constexpr std::size_t kIntroPortOffset = 72;    // 203
 inline constexpr std::size_t kIntroOffersOffset = 76;  // 203 of 80 bytes: 32 bits of offers
 inline constexpr std::size_t kRelayOwnIdOffset = 6;    // 103: the sender's id
 inline constexpr DWORD kOfferRelay = 1;                // offers: the server relays (103, 204)
-inline constexpr std::size_t kAddressUnits = 33;       // 32 characters and a zero
+// A keep-alive sent through the relay has one byte more, which says whether its sender hears
+// the receiver straight: a peer that does not is relayed to, so that it hears this side.
+inline constexpr std::size_t kRelayKeepAliveSize = 7;
+inline constexpr std::size_t kKeepAliveFlagsOffset = 6;
+inline constexpr std::uint8_t kHearsYouStraight = 1;
+inline constexpr std::size_t kAddressUnits = 33;  // 32 characters and a zero
 
 using platform::ReadU16;
 using platform::ReadU32;
@@ -110,6 +115,22 @@ inline std::array<std::uint8_t, kIntroductionSize> EncodeIntroduction(DWORD peer
     platform::WriteUtf16LEField(address, out.data() + kIntroAddressOffset, kAddressUnits);
     WriteU32(out.data() + kIntroPortOffset, port);
     return out;
+}
+
+inline std::array<std::uint8_t, kRelayKeepAliveSize> EncodeRelayKeepAlive(DWORD ownId,
+                                                                          bool hearsStraight) {
+    std::array<std::uint8_t, kRelayKeepAliveSize> out{};
+    WriteU16(out.data(), kPeerKeepAlive);
+    WriteU32(out.data() + kIdOffset, ownId);
+    out[kKeepAliveFlagsOffset] = hearsStraight ? kHearsYouStraight : 0;
+    return out;
+}
+
+// Whether a relayed keep-alive says that its sender hears the receiver straight; a 6-byte one
+// does not say so.
+inline bool HearsYouStraight(Bytes keepAlive) {
+    return keepAlive.size() > kKeepAliveFlagsOffset &&
+           (keepAlive[kKeepAliveFlagsOffset] & kHearsYouStraight) != 0;
 }
 
 // A 203 that also tells what the server offers beyond introductions. Clients that know no

@@ -53,6 +53,12 @@ inline Bytes Introduction(DWORD id, const std::wstring& address, DWORD port) {
     return b;
 }
 
+// A keep-alive as sent through the relay: one byte more, 1 when its sender hears us straight.
+inline Bytes RelayKeepAlive(DWORD id, bool hearsStraight) {
+    Bytes b = KeepAlive(id);
+    b.push_back(hearsStraight ? 1 : 0);
+    return b;
+}
 // The same 203 with the server's offers after it (1: it relays).
 inline Bytes Offering(Bytes introduction, DWORD offers = 1) {
     PutU32(introduction, 76, offers);

@@ -42,14 +42,15 @@ TEST_F(PathsTest, APeerNotHeardStraightIsRelayedAfterFourSecondsAndHeardBack) {
 
     p2p.Tick(1000);  // 4000 ms with no word: relayed, and told so at once
     EXPECT_TRUE(p2p.IsRelayed(5));
-    EXPECT_EQ(SentToServer(), (std::vector<Bytes>{RelayOf(5, kOwnId, KeepAlive(kOwnId))}));
+    EXPECT_EQ(SentToServer(),
+              (std::vector<Bytes>{RelayOf(5, kOwnId, RelayKeepAlive(kOwnId, false))}));
     Sends().clear();
     EXPECT_EQ(SendData(5, kData), 1);
     EXPECT_EQ(SentToServer(), (std::vector<Bytes>{RelayOf(5, kOwnId, kData)}));
     EXPECT_TRUE(SentTo(PeerAddress(5), PeerPort(5)).empty());
 
     p2p.Tick(1000);
-    FromServer(Relayed(5, KeepAlive(5)));
+    FromServer(Relayed(5, KeepAlive(5)));  // 6 bytes: no word of how it hears us
     EXPECT_EQ(ReceiveOne(), 0);
     EXPECT_EQ(p2p.Peer(5)->dwIdleTime, 0u) << "a relayed keep-alive holds the session";
     EXPECT_TRUE(p2p.HasHeardFrom(5));
@@ -65,8 +66,9 @@ TEST_F(PathsTest, APeerNotHeardStraightIsRelayedAfterFourSecondsAndHeardBack) {
 
     Sends().clear();
     p2p.Tick(1000);  // tick 6: the burst goes both ways
-    EXPECT_EQ(SentToServer(),
-              (std::vector<Bytes>{Register(kOwnId), RelayOf(5, kOwnId, KeepAlive(kOwnId))}));
+    EXPECT_EQ(
+        SentToServer(),
+        (std::vector<Bytes>{Register(kOwnId), RelayOf(5, kOwnId, RelayKeepAlive(kOwnId, false))}));
     EXPECT_EQ(SentTo(PeerAddress(5), PeerPort(5)), (std::vector<Bytes>{KeepAlive(kOwnId)}));
 }
 
@@ -74,7 +76,7 @@ TEST_F(PathsTest, HeardStraightItGoesStraightAgainOnceThePeerStopsRelaying) {
     IntroduceOffering(5);
     for (int i = 0; i < 4; ++i) p2p.Tick(1000);
     ASSERT_TRUE(p2p.IsRelayed(5));
-    FromServer(Relayed(5, KeepAlive(5)));
+    FromServer(Relayed(5, RelayKeepAlive(5, false)));
     ReceiveOne();
     FromPeer(5, KeepAlive(5));  // a way straight has opened
     ReceiveOne();
@@ -92,17 +94,23 @@ TEST_F(PathsTest, HeardStraightItGoesStraightAgainOnceThePeerStopsRelaying) {
     EXPECT_EQ(SentTo(PeerAddress(5), PeerPort(5)), (std::vector<Bytes>{kData}));
 }
 
-TEST_F(PathsTest, APeerThatRelaysToUsIsRelayedToAtOnceThoughHeardStraight) {
+// A peer that says through the relay that it does not hear us straight is relayed to, though
+// we hear it straight; one that says it does hear us holds nobody on the relay.
+TEST_F(PathsTest, APeerThatCannotHearUsStraightIsRelayedToAtOnce) {
     IntroduceOffering(5);
     FromPeer(5, KeepAlive(5));
     ReceiveOne();
     EXPECT_TRUE(p2p.HasHeardFrom(5));
+    FromServer(Relayed(5, RelayKeepAlive(5, true)));
+    ReceiveOne();
     EXPECT_FALSE(p2p.IsRelayed(5));
     Sends().clear();
-    FromServer(Relayed(5, KeepAlive(5)));  // it cannot hear us straight
+    FromServer(Relayed(5, RelayKeepAlive(5, false)));
     ReceiveOne();
     EXPECT_TRUE(p2p.IsRelayed(5));
-    EXPECT_EQ(SentToServer(), (std::vector<Bytes>{RelayOf(5, kOwnId, KeepAlive(kOwnId))}));
+    EXPECT_EQ(SentToServer(),
+              (std::vector<Bytes>{RelayOf(5, kOwnId, RelayKeepAlive(kOwnId, true))}))
+        << "and told at once that it is heard straight";
 }
 
 TEST_F(PathsTest, WithoutTheServersOfferNothingIsRelayed) {
@@ -125,7 +133,7 @@ TEST_F(PathsTest, WithoutTheServersOfferNothingIsRelayed) {
 TEST_F(PathsTest, AfterASessionWithNoStraightWordTheNextIsRelayedFromItsIntroduction) {
     IntroduceOffering(5);
     for (int i = 0; i < 4; ++i) p2p.Tick(1000);
-    FromServer(Relayed(5, KeepAlive(5)));
+    FromServer(Relayed(5, RelayKeepAlive(5, false)));
     ReceiveOne();
     p2p.Tick(11000);  // the peer left
     ASSERT_EQ(p2p.Peer(5), nullptr);
@@ -134,7 +142,8 @@ TEST_F(PathsTest, AfterASessionWithNoStraightWordTheNextIsRelayedFromItsIntroduc
     IntroduceOffering(5);
     EXPECT_TRUE(p2p.IsRelayed(5));
     EXPECT_EQ(SentTo(PeerAddress(5), PeerPort(5)), (std::vector<Bytes>{KeepAlive(kOwnId)}));
-    EXPECT_EQ(SentToServer(), (std::vector<Bytes>{RelayOf(5, kOwnId, KeepAlive(kOwnId))}));
+    EXPECT_EQ(SentToServer(),
+              (std::vector<Bytes>{RelayOf(5, kOwnId, RelayKeepAlive(kOwnId, false))}));
 }
 
 TEST_F(PathsTest, ARelayedDatagramIsAtMostWhatTheServerTakes) {
