@@ -112,11 +112,8 @@ void CCorvaneP2P::Tick(DWORD elapsed) {
     if (generation != m_dwGeneration) return;
     if (elapsed == 0) return;  // no period is defined for a tick that took no time
     const DWORD period = kKeepAliveIntervalMs / elapsed;
-    if (period == 0 || m_dwTickCount % period == 0) {
-        SendKeepAliveBurst();
-    } else {
-        StartDueRelays();
-    }
+    if (period == 0 || m_dwTickCount % period == 0) SendKeepAliveBurst();
+    for (const auto& [id, peer] : m_Peers) KeepRelayAliveIfDue(id);
 }
 
 void CCorvaneP2P::CloseIdlePeers() {
@@ -142,26 +139,15 @@ void CCorvaneP2P::SendKeepAliveBurst() {
     const auto registration = wire::EncodeRegister(m_dwLocalId);
     SendToServer(registration.data(), registration.size());
     const auto keepAlive = wire::EncodeKeepAlive(m_dwLocalId);
-    for (const auto& [id, peer] : m_Peers) {
-        // Straight too when relayed, so that a way that opens later is found.
+    // Straight to relayed peers too, so that a way that opens later is found.
+    for (const auto& [id, peer] : m_Peers)
         m_pUdpSocket->SendTo(peer->szAddress, peer->nPort, keepAlive.data(), keepAlive.size());
-        if (!m_pPaths->Relays(id)) continue;
-        m_pPaths->TakeRelayStart(id);
-        SendRelayedKeepAlive(id);
-    }
 }
 
-void CCorvaneP2P::StartDueRelays() {
-    for (const auto& [id, peer] : m_Peers) StartRelayIfDue(id);
-}
-
-// A peer that has just begun to be relayed is told at once, so that it hears of this client
-// before its idle limit rather than at the next burst.
-void CCorvaneP2P::StartRelayIfDue(DWORD peerId) {
-    if (m_pPaths->TakeRelayStart(peerId)) SendRelayedKeepAlive(peerId);
-}
-
-void CCorvaneP2P::SendRelayedKeepAlive(DWORD peerId) {
+// Relayed keep-alives keep a time of their own (PeerPaths): at once when relaying begins, so
+// that the peer hears of this client well within its idle limit, then twice a burst period.
+void CCorvaneP2P::KeepRelayAliveIfDue(DWORD peerId) {
+    if (!m_pPaths->TakeRelayKeepAlive(peerId)) return;
     const auto keepAlive =
         wire::EncodeRelayKeepAlive(m_dwLocalId, m_pPaths->IsHeardStraight(peerId));
     SendRelayed(peerId, keepAlive.data(), keepAlive.size());
@@ -273,7 +259,7 @@ void CCorvaneP2P::HandleIntroduction(const void* data, DWORD length, const SUdpD
     peer.nPort = intro->port;
     peer.dwIdleTime = 0;
     // A peer whose straight way failed last time is relayed from the start.
-    StartRelayIfDue(intro->peerId);
+    KeepRelayAliveIfDue(intro->peerId);
     // Last, since the hook may reset the object.
     if (isNew) OnP2PSessionOpen(intro->peerId);
 }
@@ -305,7 +291,7 @@ int CCorvaneP2P::HandleRelayed(const void* data, DWORD length, SCorvaneUdpPacket
         peer.dwIdleTime = 0;
         m_pPaths->HeardRelayed(id);
         if (!wire::HearsYouStraight(inner)) m_pPaths->UnheardByPeer(id);
-        StartRelayIfDue(id);
+        KeepRelayAliveIfDue(id);
         return 0;
     }
     m_pPaths->HeardRelayed(id);

@@ -128,10 +128,8 @@ private:
     bool FromServer(const SUdpDatagram& from);
     void CloseIdlePeers();
     void SendKeepAliveBurst();
-    void StartDueRelays();
-    void StartRelayIfDue(DWORD peerId);
+    void KeepRelayAliveIfDue(DWORD peerId);
     bool SendRelayed(DWORD peerId, const void* data, DWORD length);
-    void SendRelayedKeepAlive(DWORD peerId);
     void SendToServer(const void* data, DWORD length);
 
     std::wstring m_strServerSender;  // where the server is heard from, once known

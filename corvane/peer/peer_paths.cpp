@@ -52,6 +52,7 @@ void PeerPaths::Elapse(DWORD ms) {
         if (!path.inSession) continue;
         path.sinceOpenedMs = SaturatingAdd(path.sinceOpenedMs, ms);
         path.sinceUnheardMs = SaturatingAdd(path.sinceUnheardMs, ms);
+        path.sinceRelayKeepAliveMs = SaturatingAdd(path.sinceRelayKeepAliveMs, ms);
     }
 }
 
@@ -94,10 +95,17 @@ bool PeerPaths::Relays(DWORD id) const {
     return path && RelaysOn(*path);
 }
 
-bool PeerPaths::TakeRelayStart(DWORD id) {
+bool PeerPaths::TakeRelayKeepAlive(DWORD id) {
     const auto it = paths_.find(id);
-    if (it == paths_.end() || it->second.relayStarted || !RelaysOn(it->second)) return false;
-    it->second.relayStarted = true;
+    if (it == paths_.end()) return false;
+    Path& path = it->second;
+    if (!RelaysOn(path)) {
+        path.relayKeptAlive = false;  // so that relaying again tells the peer at once
+        return false;
+    }
+    if (path.relayKeptAlive && path.sinceRelayKeepAliveMs < kRelayKeepAliveMs) return false;
+    path.relayKeptAlive = true;
+    path.sinceRelayKeepAliveMs = 0;
     return true;
 }
 

@@ -124,6 +124,9 @@ void Server::Impl::HandleRelay(Bytes datagram, const Endpoint& from) {
     if (!relay || relay->peerId == relay->ownId) return;
     const auto sender = rendezvous_.Find(relay->ownId, now_);
     if (!sender || !sender->SameAs(from)) return;
+    // From where it registered, it is as good as a register: a relayed peer's keep-alives then
+    // keep it in the table between its registers.
+    rendezvous_.Register(relay->ownId, from, now_);
     const auto target = rendezvous_.Find(relay->peerId, now_);
     if (!target) return;
     const auto relayed = peer::EncodeRelayed(relay->ownId, relay->datagram);

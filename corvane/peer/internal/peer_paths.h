@@ -25,6 +25,9 @@ inline constexpr DWORD kRelayAfterMs = 4000;
 // this, not the mere arrival of relayed datagrams, so that two peers that hear each other
 // straight never hold each other on the relay.
 inline constexpr DWORD kUnheardByPeerMs = 6000;
+// Tick time between keep-alives through the relay: half the straight period, since each crosses
+// two lossy hops (to the server, from it) and the peer must hear one within its idle limit.
+inline constexpr DWORD kRelayKeepAliveMs = 1500;
 // Sessions in a row that closed without a word of the peer, after which it is no longer asked
 // for: the server introduces it, but nothing of it ever arrives.
 inline constexpr unsigned kMostFruitlessIntroductions = 3;
@@ -52,9 +55,10 @@ public:
     bool IsHeardStraight(DWORD id) const;
     // In session, and its datagrams go through the relay.
     bool Relays(DWORD id) const;
-    // True the first time Relays(id) holds in a session, and marks it: the caller then tells
-    // the peer through the relay at once rather than at the next keep-alive burst.
-    bool TakeRelayStart(DWORD id);
+    // True when a keep-alive through the relay is due, and counts it as sent: as soon as
+    // Relays(id) holds, so that the peer hears of this side at once, then every
+    // kRelayKeepAliveMs while it holds.
+    bool TakeRelayKeepAlive(DWORD id);
     // Out of session after kMostFruitlessIntroductions sessions in a row that heard nothing.
     bool GivenUp(DWORD id) const;
 
@@ -67,8 +71,9 @@ private:
         bool relayOffered = false;
         bool heardStraight = false;
         bool heard = false;
-        bool relayStarted = false;
-        DWORD sinceOpenedMs = 0;        // saturating
+        bool relayKeptAlive = false;      // a relayed keep-alive went out since relaying began
+        DWORD sinceRelayKeepAliveMs = 0;  // saturating
+        DWORD sinceOpenedMs = 0;          // saturating
         DWORD sinceUnheardMs = kNever;  // since the peer last said it does not hear us; saturating
         // Across sessions.
         unsigned fruitless = 0;       // sessions in a row that heard nothing

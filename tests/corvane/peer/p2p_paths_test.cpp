@@ -50,6 +50,7 @@ TEST_F(PathsTest, APeerNotHeardStraightIsRelayedAfterFourSecondsAndHeardBack) {
     EXPECT_TRUE(SentTo(PeerAddress(5), PeerPort(5)).empty());
 
     p2p.Tick(1000);
+    EXPECT_EQ(SentToServer().size(), 1u) << "the next relayed keep-alive is 1500 ms off";
     FromServer(Relayed(5, KeepAlive(5)));  // 6 bytes: no word of how it hears us
     EXPECT_EQ(ReceiveOne(), 0);
     EXPECT_EQ(p2p.Peer(5)->dwIdleTime, 0u) << "a relayed keep-alive holds the session";
@@ -65,7 +66,7 @@ TEST_F(PathsTest, APeerNotHeardStraightIsRelayedAfterFourSecondsAndHeardBack) {
     EXPECT_EQ(Bytes(bytes, bytes + packet.dwLength), kData);
 
     Sends().clear();
-    p2p.Tick(1000);  // tick 6: the burst goes both ways
+    p2p.Tick(1000);  // tick 6: the burst goes straight, and a relayed keep-alive is due
     EXPECT_EQ(
         SentToServer(),
         (std::vector<Bytes>{Register(kOwnId), RelayOf(5, kOwnId, RelayKeepAlive(kOwnId, false))}));

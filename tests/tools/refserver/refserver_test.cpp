@@ -183,7 +183,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, RefServerModes,
                          });
 
 // Driven by the caller with a clock of the test's own: a peer is forgotten after the time-out
-// and kept by a register that comes in time.
+// and kept by a register that comes in time, or by a datagram it relays from where it
+// registered.
 TEST(RefServerRendezvous, ForgetsPeersThatStopRegistering) {
     auto now = std::chrono::steady_clock::time_point{};
     const auto parsed = refserver::ParseOptions({"--peer-timeout", "1000"});
@@ -207,6 +208,15 @@ TEST(RefServerRendezvous, ForgetsPeersThatStopRegistering) {
     now += std::chrono::milliseconds(1);
     deliver(a, Request(2, 1));
     EXPECT_FALSE(raw_test::WaitReadable(a.Fd(), 0)) << "2 is forgotten";
+    EXPECT_EQ(
+        server.Command("peers"),
+        (std::vector<std::string>{"peer=1 from=127.0.0.1:" + std::to_string(a.Port()), "ok"}));
+
+    deliver(b, Register(2));
+    now += std::chrono::milliseconds(600);
+    deliver(a, raw_test::Relay(2, 1, {}));
+    ASSERT_TRUE(b.Receive());
+    now += std::chrono::milliseconds(600);  // 1201 ms since 1 last registered
     EXPECT_EQ(
         server.Command("peers"),
         (std::vector<std::string>{"peer=1 from=127.0.0.1:" + std::to_string(a.Port()), "ok"}));
