@@ -29,12 +29,14 @@ ClientPeers::ClientPeers(const Options& options, const Report& report)
 
 void ClientPeers::OnP2PSessionOpen(DWORD peerId) {
     ++stats_[peerId].opens;
+    lastPath_.erase(peerId);
     report_.Event(now_, "peer-open id=" + std::to_string(peerId));
 }
 
 void ClientPeers::OnP2PSessionClose(DWORD peerId) {
     PeerStats& stats = stats_[peerId];
     ++stats.closes;
+    if (!HasHeardFrom(peerId)) ++stats.unheardCloses;
     stats.lastCloseAt = now_;
     stats.lastCloseTick = tickMs_;
     const auto it = m_Peers.find(peerId);
@@ -57,6 +59,7 @@ void ClientPeers::Step(long t, DWORD elapsed) {
     Tick(elapsed);
     for (const auto& [id, peer] : m_Peers) lastIdle_[id] = peer->dwIdleTime;
     ReceiveWaiting();
+    NotePaths();
     if (t >= nextPingAt_) {
         nextPingAt_ = t + kPingEveryMs;
         Ping(t);
@@ -68,6 +71,19 @@ void ClientPeers::NoteRefreshes() {
         DWORD& last = lastIdle_[id];
         if (peer->dwIdleTime == 0 && last != 0) ++stats_[id].heard;
         last = peer->dwIdleTime;
+    }
+}
+
+// An event whenever a peer is first heard from in a session, or goes onto or off the relay.
+void ClientPeers::NotePaths() {
+    for (const auto& [id, peer] : m_Peers) {
+        const std::pair<BOOL, BOOL> now{HasHeardFrom(id), IsRelayed(id)};
+        auto& last = lastPath_.try_emplace(id, BOOL{0}, BOOL{0}).first->second;
+        if (last == now) continue;
+        last = now;
+        report_.Event(now_, "peer-path id=" + std::to_string(id) +
+                                " heard=" + std::to_string(now.first) +
+                                " relayed=" + std::to_string(now.second));
     }
 }
 
@@ -92,6 +108,7 @@ void ClientPeers::HandleData(const SCorvaneUdpPacket& packet) {
             ++stats.pingsAnswered;
     } else if (std::memcmp(bytes, kPong, 4) == 0) {
         ++stats.pongsReceived;
+        if (IsRelayed(packet.dwPeerId)) ++stats.pongsRelayed;
         stats.roundTrips.push_back(static_cast<double>(MicrosecondsNow() - GetU64(bytes + 4)) /
                                    1000.0);
     }
@@ -103,8 +120,11 @@ void ClientPeers::Ping(long t) {
         std::vector<std::uint8_t> ping(kPing, kPing + 4);
         PutU64(ping, MicrosecondsNow());
         // To a peer not in session yet, this asks the server for an introduction instead.
-        if (Send(wanted.id, ping.data(), static_cast<DWORD>(ping.size())) == 1)
+        const bool relayed = IsRelayed(wanted.id) != 0;
+        if (Send(wanted.id, ping.data(), static_cast<DWORD>(ping.size())) == 1) {
             ++stats_[wanted.id].pingsSent;
+            if (relayed) ++stats_[wanted.id].pingsRelayed;
+        }
     }
 }
 
@@ -114,6 +134,11 @@ void ClientPeers::Finish() const {
         report_.Line("peer id=" + std::to_string(id) + " opens=" + std::to_string(s.opens) +
                      " closes=" + std::to_string(s.closes) +
                      " in_session=" + std::to_string(inSession ? 1 : 0) +
+                     " heard_from=" + std::to_string(HasHeardFrom(id)) +
+                     " relayed=" + std::to_string(IsRelayed(id)) +
+                     " unheard_closes=" + std::to_string(s.unheardCloses) +
+                     " pings_relayed=" + std::to_string(s.pingsRelayed) +
+                     " pongs_relayed=" + std::to_string(s.pongsRelayed) +
                      " last_close_at=" + std::to_string(s.lastCloseAt) +
                      " last_close_tick=" + std::to_string(s.lastCloseTick) + " idle_at_close=" +
                      std::to_string(s.idleAtClose) + " pings=" + std::to_string(s.pingsSent) +

@@ -12,10 +12,16 @@ It builds, in network namespaces of its own (root only):
     c2   10.2.0.2                          a client host behind it
     r3   198.51.100.3 | 10.3.0.1           another NAT router
     c3   10.3.0.2                          a client host behind that
+    r4   198.51.100.4 | 10.4.0.1           a symmetric NAT router (masquerade fully-random: every
+    c4   10.4.0.2                          destination gets a port of its own), a peer host
+    r5   198.51.100.5 | 10.5.0.1           another symmetric NAT router
+    c5   10.5.0.2                          a peer host behind that
 
-c1, c2 and c3 reach their next hop through vde_switch and wirefilter between tap devices, which
-delay every frame with jitter; every host drops 27% of the UDP it receives (nftables random
-drops, counted per kind of datagram). All clients read a private hosts file (bind-mounted in a
+r2 and r3 keep a client's port for every destination (port-preserving), so the peers behind them
+meet straight; c4 and c5 can never reach each other straight, and talk through the rendezvous
+server's relay. Every client host reaches its next hop through vde_switch and wirefilter between
+tap devices, which delay every frame with jitter; every host drops 27% of the UDP it receives
+(nftables random drops, counted per kind of datagram). All clients read a private hosts file (bind-mounted in a
 mount namespace of their own) that lists "::1 localhost" first and names the server
 "game.test" with both its addresses.
 
@@ -23,7 +29,7 @@ The timeline (ms from the start): session datagrams 0-9000; the loss counters ar
 10000 and both servers stop; they start again at 11500 and the links reconnect; session
 datagrams again 12500-20000; c1's peer sessions end at 14000, and the others must drop it about
 10 s of ticks later; everything ends at 27000. c1 also tries four connects that fail, one for
-each reason.
+each reason. c4 and c5 keep only peer sessions, with each other, from start to end.
 
 It prints what reached its peer, what was lost and the round trips, and fails when a check
 fails. It exits 77 (a skip) with a line saying why when it cannot run here. Everything it makes
@@ -58,10 +64,15 @@ END_AT = 27000
 IDLE_LIMIT_MS = 10000
 
 # One-way delay of each client's link, as wirefilter takes it: base + uniform jitter, in ms.
-LINK_DELAY = {"c1": (20, 5), "c2": (30, 10), "c3": (25, 10)}
-CLIENT_IDS = {"c1": 1, "c2": 2, "c3": 3}
+LINK_DELAY = {"c1": (20, 5), "c2": (30, 10), "c3": (25, 10), "c4": (20, 10), "c5": (30, 5)}
+CLIENT_IDS = {"c1": 1, "c2": 2, "c3": 3, "c4": 4, "c5": 5}
+LINK_CLIENTS = ("c1", "c2", "c3")  # hosts that also keep a server link
+# Who wants whom: every pair of the first three, and the two behind symmetric NATs.
+WANTS = {"c1": ("c2", "c3"), "c2": ("c1", "c3"), "c3": ("c1", "c2"), "c4": ("c5",),
+         "c5": ("c4",)}
+ROUTERS = {"2": "port-preserving", "3": "port-preserving", "4": "symmetric", "5": "symmetric"}
 PREFIX = "cvn%d" % os.getpid()
-NAMESPACES = ["srv", "inet", "c1", "r2", "c2", "r3", "c3"]
+NAMESPACES = ["srv", "inet", "c1", "r2", "c2", "r3", "c3", "r4", "c4", "r5", "c5"]
 
 
 class Failure(Exception):
@@ -158,31 +169,31 @@ class Harness:
             run(["ip", "netns", "add", ns(name)])
             self.made.append(name)
             self.sh(name, "ip", "link", "set", "lo", "up")
-        for router in ("r2", "r3"):
-            self.sh(router, "sysctl", "-qw", "net.ipv4.ip_forward=1")
+        for n in ROUTERS:
+            self.sh("r" + n, "sysctl", "-qw", "net.ipv4.ip_forward=1")
 
         self.sh("inet", "ip", "link", "add", "br0", "type", "bridge")
         self.sh("inet", "ip", "link", "set", "br0", "up")
-        for host, local in (("srv", "eth0"), ("r2", "wan"), ("r3", "wan")):
+        for host, local in [("srv", "eth0")] + [("r" + n, "wan") for n in ROUTERS]:
             run(["ip", "-n", ns(host), "link", "add", local, "type", "veth", "peer", "name",
                  host, "netns", ns("inet")])
             self.attach("inet", host)
         self.delayed_link("c1", "eth0", "inet", "c1")
         self.attach("inet", "c1")
-        self.delayed_link("c2", "eth0", "r2", "lan")
-        self.delayed_link("c3", "eth0", "r3", "lan")
+        for n in ROUTERS:
+            self.delayed_link("c" + n, "eth0", "r" + n, "lan")
 
         self.address("srv", "eth0", SERVER_V4 + "/24")
         self.sh("srv", "ip", "-6", "addr", "add", SERVER_V6 + "/64", "dev", "eth0", "nodad")
         self.address("c1", "eth0", "198.51.100.21/24")
-        for n in ("2", "3"):
+        for n, kind in ROUTERS.items():
             self.address("r" + n, "wan", "198.51.100.%s/24" % n)
             self.address("r" + n, "lan", "10.%s.0.1/24" % n)
             self.address("c" + n, "eth0", "10.%s.0.2/24" % n)
             self.sh("c" + n, "ip", "route", "add", "default", "via", "10.%s.0.1" % n)
-            self.nft("r" + n, NAT_RULES)
+            self.nft("r" + n, NAT_RULES % ("fully-random" if kind == "symmetric" else ""))
         self.nft("srv", SERVER_RULES)
-        for client in ("c1", "c2", "c3"):
+        for client in CLIENT_IDS:
             self.nft(client, CLIENT_RULES)
 
         with open(os.path.join(self.work, "hosts"), "w") as hosts:
@@ -272,12 +283,12 @@ class Harness:
         windows = ["--datagrams", "%d-%d" % DATAGRAMS_1, "--datagrams", "%d-%d" % DATAGRAMS_2]
         self.start_client("L", "srv", ["--server", "localhost:%d" % GAME_PORT, *windows])
         for role, host_id in CLIENT_IDS.items():
-            args = ["--server", "game.test:%d" % GAME_PORT, *windows,
-                    "--rendezvous", "game.test:%d" % RENDEZVOUS_PORT, "--id", str(host_id)]
-            for other, other_id in CLIENT_IDS.items():
-                if other != role:
-                    until = DEPART_AT if "c1" in (role, other) else END_AT
-                    args += ["--peer", "%d@%d" % (other_id, until)]
+            args = ["--rendezvous", "game.test:%d" % RENDEZVOUS_PORT, "--id", str(host_id)]
+            if role in LINK_CLIENTS:
+                args += ["--server", "game.test:%d" % GAME_PORT, *windows]
+            for other in WANTS[role]:
+                until = DEPART_AT if "c1" in (role, other) else END_AT
+                args += ["--peer", "%d@%d" % (CLIENT_IDS[other], until)]
             if role == "c1":
                 args += ["--depart-ms", str(DEPART_AT),
                          "--probe", "refused=game.test:%d/1500" % CLOSED_PORT,
@@ -340,10 +351,12 @@ class Harness:
 
 
 # The routers: masquerade out of the WAN side, and drop what comes in on it unasked (before
-# conntrack confirms it, so that an early peer datagram leaves no entry in the way).
+# conntrack confirms it, so that an early peer datagram leaves no entry in the way). Plain
+# masquerade keeps a client's port for every destination; fully-random gives each destination a
+# random port of its own.
 NAT_RULES = """
 table ip nat {
-  chain postrouting { type nat hook postrouting priority srcnat; oifname "wan" masquerade; }
+  chain postrouting { type nat hook postrouting priority srcnat; oifname "wan" masquerade %s; }
 }
 table inet filter {
   chain input { type filter hook input priority 0; iifname "wan" ct state new drop; }
@@ -409,6 +422,8 @@ def check(outputs, counters):
     checks = Checks()
     print("server link (session datagrams through %d%% loss each way)" % LOSS_PERCENT)
     for role, lines in outputs.items():
+        if role != "L" and role not in LINK_CLIENTS:
+            continue
         sessions = reports(lines, "link")
         summary = next((s for s in sessions if "sessions" in s), {})
         numbered = [s for s in sessions if "session" in s]
@@ -459,16 +474,17 @@ def check(outputs, counters):
     peers = {role: {p["id"]: p for p in reports(outputs[role], "peer") if "id" in p}
              for role in CLIENT_IDS}
     for role, table in peers.items():
-        for other, other_id in CLIENT_IDS.items():
-            if other == role:
-                continue
+        for other in WANTS[role]:
+            other_id = CLIENT_IDS[other]
             p = table.get(str(other_id), {})
             reached = peers[other].get(str(CLIENT_IDS[role]), {}).get("answered")
             print("  %s -> %s: %s pings sent, %s reached %s and were answered, %s answers came "
                   "back; %s keep-alives or introductions heard from it; its session closed %s "
-                  "times; round trips min/median/max %s ms" % (
+                  "times (%s of them hearing nothing); %s pings and %s answers through the relay, "
+                  "relayed at the end %s; round trips min/median/max %s ms" % (
                       role, other, p.get("pings"), reached, other, p.get("pongs"),
-                      p.get("heard"), p.get("closes"),
+                      p.get("heard"), p.get("closes"), p.get("unheard_closes"),
+                      p.get("pings_relayed"), p.get("pongs_relayed"), p.get("relayed"),
                       "/".join(p.get("rtt_" + k, "-") for k in ("min", "median", "max"))))
             checks.expect(int(p.get("opens", 0)) >= 1,
                           "%s met %s through the rendezvous server" % (role, other))
@@ -488,11 +504,25 @@ def check(outputs, counters):
                       "%s dropped the departed c1 about 10 s of ticks later" % role)
         checks.expect(int(p.get("idle_at_close", 0)) > IDLE_LIMIT_MS,
                       "%s closed c1 only past the idle limit" % role)
+    for role, other in (("c2", "c3"), ("c3", "c2"), ("c4", "c5"), ("c5", "c4")):
+        p = peers[role].get(str(CLIENT_IDS[other]), {})
+        checks.expect(p.get("in_session") == "1" and p.get("heard_from") == "1",
+                      "%s is still in session with %s at the end and hears it (keep-alives got "
+                      "through)" % (role, other))
+    # Behind port-preserving NATs the way is straight: relayed at most until a straight word
+    # got through the loss.
     for role, other in (("c2", "c3"), ("c3", "c2")):
         p = peers[role].get(str(CLIENT_IDS[other]), {})
-        checks.expect(p.get("in_session") == "1",
-                      "%s is still in session with %s at the end (keep-alives got through)" % (
-                          role, other))
+        relayed, pings = int(p.get("pings_relayed", 0)), int(p.get("pings", 0))
+        checks.expect(p.get("relayed") == "0" and relayed < pings / 2,
+                      "%s -> %s goes straight (%d of %d pings relayed)" % (role, other, relayed,
+                                                                           pings))
+    # Behind symmetric NATs nothing goes straight: the data goes both ways through the relay.
+    for role, other in (("c4", "c5"), ("c5", "c4")):
+        p = peers[role].get(str(CLIENT_IDS[other]), {})
+        checks.expect(p.get("relayed") == "1" and int(p.get("pongs_relayed", 0)) >= 1 and
+                      int(p.get("pings_relayed", 0)) >= 1,
+                      "%s <-> %s talk through the relay" % (role, other))
     return checks.failed
 
 
