@@ -14,11 +14,15 @@
 //                take them and never read, and 64 that trickle a message, until held back or
 //                4 s: the server's resident growth at its peak, the machine's TCP memory, and
 //                the normal client's round trip meanwhile against before
+//   forged       1-byte datagrams from 65,536 forged loopback sources, round and round, at
+//                30,000 and 100,000 a second; 3 s into the flood (and into the send budget's
+//                10 s window) two new players register and ask for each other every 100 ms:
+//                the time until both are introduced (15 s when they are not)
 // Each round starts a fresh server for each case. With --baseline=PATH every case also runs
 // against that program, right after ours in the same round, so both see the same machine;
 // --baseline-args="..." gives its options (ours always gets --max-clients 6000). The median
 // over the rounds (default 5, --rounds=N) closes the output, with the min-max of the rounds.
-// --cases=idle,pipeline,headers,peers,unread picks cases (default all).
+// --cases=idle,pipeline,headers,peers,unread,forged picks cases (default all).
 #include <bench/support/median.h>
 #include <poll.h>
 #include <sys/resource.h>
@@ -276,6 +280,26 @@ void Unread(const Program& program, Figures& figures) {
     figures["unread tcp during/before | " + program.name].push_back(duringUs / before.tcpMedianUs);
 }
 
+void Forged(const Program& program, int perSecond, Figures& figures) {
+    constexpr int kDeadlineMs = 15000;
+    auto server = Start(program);
+    if (!server) return;
+    benchref::ForgedFlood flood(server->Port(), perSecond, 65536);
+    poll(nullptr, 0, 3000);
+    const auto wait =
+        benchref::IntroductionWait(server->Port(), "127.3.0.1", "127.3.0.2", kDeadlineMs);
+    const double seconds = 3 + (wait ? *wait : kDeadlineMs) / 1000;
+    if (wait) {
+        std::printf("  forged     %-9s %6d/s (%.0f/s sent): new players introduced after %.2f ms\n",
+                    program.name.c_str(), perSecond, flood.Sent() / seconds, *wait);
+    } else {
+        std::printf("  forged     %-9s %6d/s (%.0f/s sent): new players not introduced in %d ms\n",
+                    program.name.c_str(), perSecond, flood.Sent() / seconds, kDeadlineMs);
+    }
+    figures["forged " + std::to_string(perSecond) + "/s introduction wait ms | " + program.name]
+        .push_back(wait ? *wait : kDeadlineMs);
+}
+
 void RaiseDescriptorLimit() {
     rlimit limit{};
     getrlimit(RLIMIT_NOFILE, &limit);
@@ -299,7 +323,7 @@ int main(int argc, char** argv) {
     int rounds = 5;
     std::vector<Program> programs{
         {"ours", CORVANE_REFSERVER_PROGRAM, {"--max-clients", "6000", "--no-commands"}}};
-    std::string baseline, baselineArgs, cases = "idle,pipeline,headers,peers,unread";
+    std::string baseline, baselineArgs, cases = "idle,pipeline,headers,peers,unread,forged";
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg.rfind("--rounds=", 0) == 0) rounds = std::max(1, std::atoi(arg.c_str() + 9));
@@ -327,6 +351,10 @@ int main(int argc, char** argv) {
             if (wanted("peers")) PeerFlood(program, figures);
         for (const Program& program : programs)
             if (wanted("unread")) Unread(program, figures);
+        for (int perSecond : {30000, 100000}) {
+            for (const Program& program : programs)
+                if (wanted("forged")) Forged(program, perSecond, figures);
+        }
         std::fflush(stdout);
     }
     std::printf("\nmedians over %d rounds [min-max]\n", rounds);

@@ -2,13 +2,10 @@
 // peers that must be served before, during and after: a flood of random ids from one address,
 // a flood from many forged sources, forged requests and relayed datagrams aimed at a third
 // address, oversized session datagrams.
-#include <netinet/in.h>
-#include <sys/socket.h>
-
 #include <gtest/gtest.h>
+#include <tests/support/forged_source.h>
 
 #include <chrono>
-#include <cstring>
 #include <functional>
 #include <random>
 
@@ -112,9 +109,9 @@ TEST(HostileUdp, AFloodOfRandomIdsFromOneAddressLeavesRoomForItsOtherPlayers) {
 }
 
 // Datagrams from many loopback sources at once, as a forger would send them: one socket bound to
-// the wildcard gives each datagram a source address of its own in 127.0.0.0/8 (IP_PKTINFO). They
-// go in batches the server's socket holds, each followed by a session datagram of the flood's
-// own session from 127.0.0.1, whose echo shows that the server has handled the batch.
+// the wildcard gives each datagram a source address of its own in 127.0.0.0/8. They go in batches
+// the server's socket holds, each followed by a session datagram of the flood's own session from
+// 127.0.0.1, whose echo shows that the server has handled the batch.
 class ForgedFlood {
 public:
     ForgedFlood(std::uint16_t tcpPort, std::uint16_t udpPort)
@@ -131,7 +128,9 @@ public:
     bool Send(std::uint32_t sources, const std::function<Bytes(std::uint32_t)>& datagram) {
         constexpr std::uint32_t kBatch = 64;
         for (std::uint32_t i = 0; i < sources; ++i) {
-            SendFrom(htonl(0x7F010000u + i), datagram(i));
+            const Bytes bytes = datagram(i);
+            test_support::SendFrom(socket_.Fd(), test_support::ForgedSource(i),
+                                   raw_test::Loopback(udpPort_), bytes.data(), bytes.size());
             if ((i + 1) % kBatch == 0 || i + 1 == sources) {
                 if (!Handled()) return false;
             }
@@ -140,26 +139,6 @@ public:
     }
 
 private:
-    void SendFrom(in_addr_t source, const Bytes& bytes) {
-        const sockaddr_in to = raw_test::Loopback(udpPort_);
-        iovec data{const_cast<std::uint8_t*>(bytes.data()), bytes.size()};
-        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
-        msghdr message{};
-        message.msg_name = const_cast<sockaddr_in*>(&to);
-        message.msg_namelen = sizeof to;
-        message.msg_iov = &data;
-        message.msg_iovlen = 1;
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
-        cmsghdr* header = CMSG_FIRSTHDR(&message);
-        header->cmsg_level = IPPROTO_IP;
-        header->cmsg_type = IP_PKTINFO;
-        header->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
-        in_pktinfo info{};
-        info.ipi_spec_dst.s_addr = source;
-        std::memcpy(CMSG_DATA(header), &info, sizeof info);
-        sendmsg(socket_.Fd(), &message, 0);
-    }
     bool Handled() {
         const Bytes mark{static_cast<std::uint8_t>(++marks_)};
         socket_.SendTo(udpPort_, raw_test::SessionDatagram(marks_, sessionId_, sessionTag_, mark));
