@@ -156,12 +156,11 @@ void CCorvaneP2P::KeepRelayAliveIfDue(DWORD peerId) {
 bool CCorvaneP2P::SendRelayed(DWORD peerId, const void* data, DWORD length) {
     if (wire::kRelayHeaderSize + length > wire::kMaxRelaySize) return false;
     const auto relay = wire::EncodeRelay(peerId, m_dwLocalId, BytesOf(data, length));
-    return m_pUdpSocket->SendTo(m_szServerAddress, m_nServerPort, relay.data(),
-                                static_cast<DWORD>(relay.size()));
+    return SendToServer(relay.data(), static_cast<DWORD>(relay.size()));
 }
 
-void CCorvaneP2P::SendToServer(const void* data, DWORD length) {
-    m_pUdpSocket->SendTo(m_szServerAddress, m_nServerPort, data, length);
+bool CCorvaneP2P::SendToServer(const void* data, DWORD length) {
+    return m_pUdpSocket->SendTo(m_szServerAddress, m_nServerPort, data, length);
 }
 
 int CCorvaneP2P::Send(DWORD peerId, const void* data, DWORD length) {

@@ -130,7 +130,7 @@ private:
     void SendKeepAliveBurst();
     void KeepRelayAliveIfDue(DWORD peerId);
     bool SendRelayed(DWORD peerId, const void* data, DWORD length);
-    void SendToServer(const void* data, DWORD length);
+    bool SendToServer(const void* data, DWORD length);
 
     std::wstring m_strServerSender;  // where the server is heard from, once known
     std::unique_ptr<corvane::peer_paths::PeerPaths> m_pPaths;  // beside the table, by id
