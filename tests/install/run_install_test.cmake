@@ -95,22 +95,28 @@ message(STATUS "installed game:\n${run_output}")
 
 # The documents' examples. Those with resources are built without CMake as the guide says:
 # windres, then the package's embedding script.
-set(examples quick_start server_link peer_sessions ini_documents first_window bitmaps)
+set(examples quick_start server_link peer_sessions ini_documents first_window bitmaps
+    picture_button tables bitmap_files client_config)
 run(${CMAKE_COMMAND} -S ${DOCS_EXAMPLES} -B ${WORK_DIR}/examples -G ${GENERATOR}
     -DCMAKE_PREFIX_PATH=${prefix} "-DCMAKE_CXX_FLAGS=${client_flags}")
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/examples)
 set(pkg_dir ${WORK_DIR}/examples-pkg-config)
 file(MAKE_DIRECTORY ${pkg_dir})
-run(x86_64-w64-mingw32-windres --preprocessor=cpp --preprocessor-arg=-DRC_INVOKED -c 65001 -O res
-    -I ${prefix}/include/corvane-platform -i examples.rc -o ${pkg_dir}/examples.res
-    WORKING_DIRECTORY ${DOCS_EXAMPLES}/art)
-run(${CMAKE_COMMAND} -DEMBED_INPUT=${pkg_dir}/examples.res -DEMBED_OUTPUT=${pkg_dir}/examples_res.cpp
-    -P ${prefix}/lib/cmake/Corvane/CorvaneResources.cmake)
+foreach(script examples buttons)
+  run(x86_64-w64-mingw32-windres --preprocessor=cpp --preprocessor-arg=-DRC_INVOKED -c 65001 -O
+      res -I ${prefix}/include/corvane-platform -i ${script}.rc -o ${pkg_dir}/${script}.res
+      WORKING_DIRECTORY ${DOCS_EXAMPLES}/art)
+  run(${CMAKE_COMMAND} -DEMBED_INPUT=${pkg_dir}/${script}.res
+      -DEMBED_OUTPUT=${pkg_dir}/${script}_res.cpp
+      -P ${prefix}/lib/cmake/Corvane/CorvaneResources.cmake)
+endforeach()
 pkg_config_flags(flags corvane corvaneui)
 foreach(example IN LISTS examples)
   set(sources ${DOCS_EXAMPLES}/${example}.cpp)
   if(example STREQUAL "bitmaps")
     list(APPEND sources ${pkg_dir}/examples_res.cpp)
+  elseif(example STREQUAL "picture_button")
+    list(APPEND sources ${pkg_dir}/buttons_res.cpp)
   endif()
   run(c++ -std=c++20 ${client_flags} ${sources} -o ${pkg_dir}/${example} ${flags})
 endforeach()
@@ -125,9 +131,13 @@ foreach(build ${WORK_DIR}/examples ${pkg_dir})
   run(${build}/first_window WORKING_DIRECTORY ${folder})
   run(${on_display} png ${folder}/first_window.png 640 480)
   run(${build}/ini_documents WORKING_DIRECTORY ${folder})
+  run(${build}/picture_button WORKING_DIRECTORY ${folder})
+  run(${build}/tables WORKING_DIRECTORY ${folder})
+  run(${build}/bitmap_files WORKING_DIRECTORY ${folder})
   run(${with_refserver} ${folder} ${build}/quick_start)
   run(${with_refserver} ${folder} ${build}/server_link)
   run(${with_refserver} ${folder} ${build}/peer_sessions @PORT@)
+  run(${with_refserver} ${folder} ${build}/client_config @PORT@)
   message(STATUS "examples of ${build} ran")
 endforeach()
 
