@@ -70,6 +70,10 @@ public:
     // and its previous bitmap selected back afterwards. Null: a context is made and deleted.
 
 protected:
+    // A derived class may give the object an image of its own (a BMP file read at run time, say):
+    // it attaches the bitmap to m_bitmap while the object holds none and sets m_nWidth, m_nHeight
+    // and m_bMaskDirty with it. The object then owns that image as one it loaded.
+
     // DIB section -> device-dependent bitmap in the screen's format. False when the image is not
     // a DIB section or GDI fails; sizes and mask are kept.
     bool ConvertToDFB();
