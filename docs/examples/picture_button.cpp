@@ -152,7 +152,7 @@ int main() {
     play.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(static_cast<HFONT>(font)), FALSE);
     CSize caption;
     {
-        CClientDC measure(&play);  // given back at once: the button paints on its own context
+        CClientDC measure(&play);  // only to measure the caption
         CFont* before = measure.SelectObject(&font);
         caption = measure.GetTextExtent(L"开始");
         measure.SelectObject(before);
