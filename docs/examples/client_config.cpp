@@ -93,9 +93,11 @@ int main(int argc, char** argv) {
     TickUntil(unchecked, [&] { return unchecked.failed; });
     std::printf("last connect error %u\n", unchecked.GetLastConnectError());
     // [docs-end:first-run]
-    // The file as LoadClientIni creates it: a blank line, the section, both keys, CR LF.
+    // The file as LoadClientIni creates it (a blank line, the section, both keys, CR LF), and
+    // the failure as the guide shows it.
     const std::string created = FileText("first_run/client.ini");
-    if (created != "\r\n[Server]\r\nServerIP=127.0.0.1\r\nServerPort=0\r\n" || !unchecked.failed) {
+    if (created != "\r\n[Server]\r\nServerIP=127.0.0.1\r\nServerPort=0\r\n" || !unchecked.failed ||
+        unchecked.GetLastConnectError() != TCP_CONNECT_REFUSED) {
         std::puts("a missing client.ini did not give the defaults");
         return 1;
     }

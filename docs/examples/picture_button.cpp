@@ -133,23 +133,24 @@ int main() {
     if (window == nullptr) return 1;
 
     // [docs:button]
+    // The caption's font: it must outlive the button's drawing with it.
+    CFont font;
+    font.CreateFont(16, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                    OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
+                    L"宋体");
     // A push button, child of the game window; it makes itself owner-drawn as it is created.
     CTxPicBotton play;
     play.Create(L"开始", WS_VISIBLE | BS_PUSHBUTTON, CRect(112, 84, 208, 116),
                 CWnd::FromHandle(window), kPlayId);
+    play.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(static_cast<HFONT>(font)), FALSE);
     // Faces PLAYD, PLAYU and PLAYF, the program's resources first (names in any case); the
     // button takes the size of the pressed face, 96 x 32.
     if (!play.LoadPicResStr(L"play")) {
         std::puts("the faces PLAYD, PLAYU, PLAYF are not in the program's resources");
         return 1;
     }
-    // The caption: drawn by the button over each face in the button's font, its top-left
-    // corner where SetTxtPos puts it. Here: centred.
-    CFont font;
-    font.CreateFont(16, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                    OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
-                    L"宋体");
-    play.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(static_cast<HFONT>(font)), FALSE);
+    // The button draws its caption over each face, in its font, with the top-left corner
+    // where SetTxtPos puts it. Here: centred.
     CSize caption;
     {
         CClientDC measure(&play);  // only to measure the caption
