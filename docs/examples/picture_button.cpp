@@ -53,10 +53,9 @@ LRESULT GameWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 // Dispatches messages (and presents the screen) until `done` or `ms` milliseconds have passed;
 // false when the window was closed.
-bool RunMessages(
-    unsigned ms, const std::function<bool()>& done = [] { return false; }) {
+bool RunMessages(unsigned ms, const std::function<bool()>& done) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
+    for (;;) {
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             if (msg.message == WM_QUIT) return false;
@@ -65,10 +64,9 @@ bool RunMessages(
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             end - std::chrono::steady_clock::now());
-        if (left.count() <= 0) break;
+        if (done() || left.count() <= 0) return true;
         platform::display::IdleStep(static_cast<DWORD>(left.count()));
     }
-    return true;
 }
 
 // The colour of a face's pixel, as its bitmap resource has it.
@@ -89,31 +87,31 @@ bool PlayHeadless(CTxPicBotton& play) {
     CRect place;
     play.GetWindowRect(&place);
     const CPoint over(place.left + 8, place.top + 16), away(place.right + 40, place.top + 16);
-    // Left of the caption, inside the bar: where the faces differ.
+    // Whether the button shows `face` within two seconds (a busy machine may be slow to tick),
+    // judged left of the caption, inside the bar, where the faces differ.
     auto shows = [&play](const wchar_t* face) {
-        CClientDC dc(&play);
-        const bool shown = dc.GetPixel(8, 16) == FacePixel(face, 8, 16);
+        const COLORREF expected = FacePixel(face, 8, 16);
+        const bool shown =
+            RunMessages(2000, [&] { return CClientDC(&play).GetPixel(8, 16) == expected; }) &&
+            CClientDC(&play).GetPixel(8, 16) == expected;
         if (!shown) std::printf("the button does not show %ls\n", face);
         return shown;
     };
     using namespace platform::display;
     bool right = shows(L"PLAYU");
-    InjectMouseMove(over.x, over.y);  // the cursor comes over it: the hover face at once
-    RunMessages(50);
+    InjectMouseMove(over.x, over.y);  // the cursor comes over it: the hover face
     right = shows(L"PLAYF") && right;
     InjectMouseMove(away.x, away.y);  // the button hears nothing of this; its timer sees it
-    RunMessages(300);
     right = shows(L"PLAYU") && right;
     InjectMouseMove(over.x, over.y);
     InjectMouseDown(over.x, over.y);
-    RunMessages(50);
     right = shows(L"PLAYD") && right;
     InjectMouseUp(over.x, over.y);  // the first click
     InjectMouseDown(over.x, over.y);
     InjectMouseUp(over.x, over.y);
     InjectMouseDown(over.x, over.y);  // a double click: two clicks more
     InjectMouseUp(over.x, over.y);
-    RunMessages(200, [] { return gClicks >= 3; });
+    RunMessages(2000, [] { return gClicks >= 3; });
     return right;
 }
 
@@ -167,7 +165,6 @@ int main() {
         std::puts("click the button three times");
         RunMessages(600000, [] { return gClicks >= 3; });
     } else {
-        RunMessages(50);
         right = PlayHeadless(play);
         platform::display::SaveScreenPng("picture_button.png");
     }
