@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "echo_game.h"
 #include "server_impl.h"
 
 namespace refserver {
@@ -74,14 +75,16 @@ int BindSocket(int type, const BindAddress& address) {
 
 }  // namespace
 
-Server::Impl::Impl(Options options, EventSink sink)
+Server::Impl::Impl(Options options, EventSink sink, std::unique_ptr<Game> game)
     : options_(std::move(options)),
       sink_(std::move(sink)),
+      game_(game ? std::move(game) : std::make_unique<EchoGame>()),
       // The budget counts only addresses the table knows: one it forgets leaves the budget too.
       rendezvous_(std::chrono::milliseconds(options_.peerTimeoutMs), options_.peersPerAddress,
                   kMaxPeers, [this](const std::string& address) { sendBudget_.Forget(address); }),
       sendBudget_(kSendWindow, kSendAllowance) {
     if (!options_.clock) options_.clock = [] { return std::chrono::steady_clock::now(); };
+    game_->Attach(*this);
 }
 
 bool Server::Impl::Start(std::string* error) {
@@ -191,10 +194,16 @@ void Server::Impl::RunOnce(int timeoutMs) {
         const auto it = clients_.find(static_cast<unsigned>(event.data.u64 - kClientKeys));
         if (it != clients_.end()) ServeClient(*it->second, event.events);
     }
+    if (now_ >= game_->NextTimer()) game_->OnTimer(now_);
     FlushQueued();
     CloseIdleClients();
     if (resumeDue_) ResumeHeldClients();
-    RemoveClosedClients();
+    // What the game sends about a departure goes out in this round; a client that this closes
+    // departs in it too.
+    while (!closed_.empty()) {
+        RemoveClosedClients();
+        FlushQueued();
+    }
     rendezvous_.Expire(now_);
 }
 
@@ -248,8 +257,8 @@ void Server::Impl::FailQueuedCommands() {
     queue_.clear();
 }
 
-Server::Server(Options options, EventSink sink)
-    : impl_(std::make_unique<Impl>(std::move(options), std::move(sink))) {}
+Server::Server(Options options, EventSink sink, std::unique_ptr<Game> game)
+    : impl_(std::make_unique<Impl>(std::move(options), std::move(sink), std::move(game))) {}
 Server::~Server() = default;
 bool Server::Start(std::string* error) {
     return impl_->Start(error);
@@ -260,8 +269,8 @@ std::uint16_t Server::TcpPort() const {
 std::uint16_t Server::UdpPort() const {
     return impl_->UdpPort();
 }
-std::string Server::ListeningLine() const {
-    return "refserver listening tcp=" + std::to_string(TcpPort()) +
+std::string Server::ListeningLine(const std::string& program) const {
+    return program + " listening tcp=" + std::to_string(TcpPort()) +
            " udp=" + std::to_string(UdpPort());
 }
 void Server::RunOnce(int timeoutMs) {

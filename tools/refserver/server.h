@@ -1,11 +1,13 @@
 #pragma once
-// The reference game server: TCP game clients (hello, init result, session info, echo of game
-// messages, commands to send "logged in elsewhere" or to close a client) and, on one UDP port,
+// The reference game server: TCP game clients (hello, init result, session info, their game
+// messages handed to the game it serves, commands to send "logged in elsewhere" or to close a
+// client) and, on one UDP port,
 // the echo of session datagrams and the rendezvous of peer sessions (register, request,
 // introduction). Plain non-blocking sockets driven by epoll: each round does a bounded piece of
 // work for each ready socket, so idle clients cost nothing and no client can hold the others
 // up; server_limits.h and the options bound what any client or address can make it hold or
-// send.
+// send. The game is the echo of game messages unless the constructor is given another
+// (game.h): the table server is this core with a game of its own.
 //
 // Two ways to run it: StartThread() runs the loop on a thread of its own until Stop(), or the
 // caller drives it with RunOnce() from one thread of its own. Events are reported as text lines
@@ -22,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game.h"
 #include "options.h"
 
 namespace refserver {
@@ -38,11 +41,12 @@ class Server {
 public:
     using EventSink = std::function<void(const std::string& line)>;
 
-    // Every command, in the order of the --help text: the one list that Command, the help and
-    // the docs check read.
+    // Every command of the core, in the order of the --help text: the one list that Command,
+    // the help and the docs check read. A line naming none of them goes to the game.
     static std::span<const CommandInfo> Commands();
 
-    explicit Server(Options options, EventSink sink = {});
+    // `game` null: the echo (echo_game.h).
+    explicit Server(Options options, EventSink sink = {}, std::unique_ptr<Game> game = nullptr);
     ~Server();  // Stop()
 
     Server(const Server&) = delete;
@@ -53,8 +57,8 @@ public:
     bool Start(std::string* error = nullptr);
     std::uint16_t TcpPort() const;
     std::uint16_t UdpPort() const;
-    // "refserver listening tcp=PORT udp=PORT": the line the program prints first.
-    std::string ListeningLine() const;
+    // "PROGRAM listening tcp=PORT udp=PORT": the line the program prints first.
+    std::string ListeningLine(const std::string& program = "refserver") const;
 
     // One round of the loop: waits up to `timeoutMs` (0: not at all) for socket activity and
     // handles what is there. Only for a server not running on its own thread.

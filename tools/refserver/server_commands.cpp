@@ -8,6 +8,17 @@
 #include "server_impl.h"
 
 namespace refserver {
+namespace {
+
+std::string WordsAfterTheFirst(const std::string& line) {
+    constexpr const char* kSpace = " \t";
+    const std::size_t first = line.find_first_not_of(kSpace);
+    const std::size_t rest = line.find_first_not_of(kSpace, line.find_first_of(kSpace, first));
+    if (rest == std::string::npos) return "";
+    return line.substr(rest, line.find_last_not_of(kSpace) + 1 - rest);
+}
+
+}  // namespace
 
 std::span<const Server::Impl::CommandRow> Server::Impl::CommandTable() {
     using Argument = CommandInfo::Argument;
@@ -121,7 +132,7 @@ std::string Server::Impl::StatsLine() const {
            " tcp_in=" + std::to_string(counters_.tcpIn) +
            " tcp_out=" + std::to_string(counters_.tcpOut) +
            " udp_in=" + std::to_string(counters_.udpIn) +
-           " udp_out=" + std::to_string(counters_.udpOut);
+           " udp_out=" + std::to_string(counters_.udpOut) + game_->StatsFields();
 }
 
 std::vector<std::string> Server::Impl::Execute(const std::string& line) {
@@ -132,7 +143,12 @@ std::vector<std::string> Server::Impl::Execute(const std::string& line) {
     const auto table = CommandTable();
     const auto row = std::find_if(table.begin(), table.end(),
                                   [&](const CommandRow& r) { return r.info.name == name; });
-    if (row == table.end()) return {"error: unknown command '" + name + "' (see --help)"};
+    if (row == table.end()) {
+        auto out = game_->Command(name, WordsAfterTheFirst(line));
+        if (!out) return {"error: unknown command '" + name + "' (see --help)"};
+        if (out->empty() || out->back().rfind("error: ", 0) != 0) out->push_back("ok");
+        return *out;
+    }
     if (!extra.empty()) return {"error: too many words in '" + line + "'"};
     const bool needsArgument = row->info.argument == CommandInfo::Argument::kClient;
     if (needsArgument == argument.empty())

@@ -10,6 +10,10 @@
 // budget is not read until they go. Clients that filled their budget the time before
 // are served after all the others have been read and answered. Then close what was closed, and
 // expire idle clients and silent peers, oldest first, touching only those that expire.
+//
+// Game messages go to the game (game.h); what it sends is framed and queued like every reply.
+// Its timer runs after the round's reads, and the clients that went in a round depart at its
+// end, so that the game is never called back from inside its own Send.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -38,9 +42,9 @@ namespace refserver {
 
 using Bytes = std::span<const std::uint8_t>;
 
-class Server::Impl {
+class Server::Impl final : public GameHost {
 public:
-    Impl(Options options, EventSink sink);
+    Impl(Options options, EventSink sink, std::unique_ptr<Game> game);
     ~Impl() { Stop(); }
 
     bool Start(std::string* error);
@@ -52,9 +56,14 @@ public:
     std::vector<std::string> Command(const std::string& line);
     bool QuitRequested() const { return quit_; }
 
-private:
-    using TimePoint = std::chrono::steady_clock::time_point;
+    // GameHost.
+    void Send(ClientNumber client, Bytes message) override;
+    void Event(const std::string& line) override {
+        if (sink_) sink_(line);
+    }
+    TimePoint Now() const override { return now_; }
 
+private:
     // The poller's keys: the server's own three descriptors, then one per client number.
     static constexpr std::uint64_t kWakeKey = 0, kListenKey = 1, kUdpKey = 2, kClientKeys = 3;
 
@@ -63,9 +72,6 @@ private:
         std::promise<std::vector<std::string>> reply;
     };
 
-    void Event(const std::string& line) {
-        if (sink_) sink_(line);
-    }
     void RunQueuedCommands();
     void FailQueuedCommands();
 
@@ -91,6 +97,7 @@ private:
     int WaitLimit(int timeoutMs) const;
     void ServeClient(Client& client, std::uint32_t events);
     void ReadClient(Client& client);
+    void HandleMessages(Client& client);  // those the decoder holds, while it is reading_
     static bool IsClientHandshake(Bytes message);
     void HandleHandshake(Client& client, Bytes message);
     void HandleHello(Client& client, Bytes hello);
@@ -99,6 +106,8 @@ private:
     void RefuseClient(int fd, const Endpoint& from);
     void MarkHeard(Client& client);
     void SendMessage(Client& client, Bytes message);
+    void ExtendEchoRun(Client& client);
+    void AppendEchoRun();
     void AppendOutput(Client& client, Bytes bytes);  // framed bytes, written this round
     void QueueFlush(Client& client);
     void FlushQueued();
@@ -110,7 +119,7 @@ private:
     void ResumeHeldClients();
     void UpdateInterest(Client& client);
     void CloseClient(Client& client, const char* why);
-    void RemoveClosedClients();
+    void RemoveClosedClients();  // each departs from the game
     void CloseIdleClients();
     std::size_t LiveClients() const { return clients_.size() - closed_.size(); }
 
@@ -126,6 +135,7 @@ private:
 
     Options options_;
     EventSink sink_;
+    std::unique_ptr<Game> game_;
     Rendezvous rendezvous_;
     SendBudget sendBudget_;
     OutputBudget outputBudget_{kClientOutput, kAddressOutput, kServerOutput};
@@ -141,6 +151,9 @@ private:
     std::list<Client*> byActivity_;         // the longest silent first
     std::vector<Client*> flushQueue_;       // clients with replies to write this round
     std::vector<unsigned> closed_;          // closed this round, removed at its end
+    Client* reading_ = nullptr;             // the client whose messages are being handled
+    Bytes readingMessage_;                  // the message of it being handled
+    Bytes echoRun_;                         // its frames sent back as they came, not yet queued
     std::vector<epoll_event> heavyEvents_;  // this round's events of clients served last
     unsigned nextClient_ = 1;
     std::vector<std::uint8_t> readBuffer_ = std::vector<std::uint8_t>(kReadBudget);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <limits>
 
 #include <corvane/connection/internal/server_link_wire.h>
@@ -116,12 +117,19 @@ void Server::Impl::ResumeAcceptWhenDue() {
     acceptPaused_ = false;
 }
 
+// The poller's wait ends no later than the accept retry and the game's timer.
 int Server::Impl::WaitLimit(int timeoutMs) const {
-    if (!acceptPaused_ || timeoutMs == 0) return timeoutMs;
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-        acceptRetry_ - std::chrono::steady_clock::now());
-    const int retryMs = static_cast<int>(std::max<long long>(0, left.count()));
-    return timeoutMs < 0 ? retryMs : std::min(timeoutMs, retryMs);
+    if (timeoutMs == 0) return 0;
+    int limit = timeoutMs;
+    auto bound = [&limit](std::chrono::steady_clock::duration left) {
+        const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+        const int until = static_cast<int>(std::clamp<long long>(ms, 0, INT_MAX));
+        limit = limit < 0 ? until : std::min(limit, until);
+    };
+    if (acceptPaused_) bound(acceptRetry_ - std::chrono::steady_clock::now());
+    const TimePoint timer = game_->NextTimer();
+    if (timer != TimePoint::max()) bound(timer - options_.clock());
+    return limit;
 }
 
 void Server::Impl::ReadClient(Client& client) {
@@ -136,19 +144,17 @@ void Server::Impl::ReadClient(Client& client) {
     client.heavy = static_cast<std::size_t>(got) == readBuffer_.size();
     // Copied in, so that the decoder holds what arrived and no more.
     client.decoder.Feed({readBuffer_.data(), static_cast<std::size_t>(got)});
-    // A game message's echo is its frame as it came, and the frames of a read lie one after
-    // another: a run of them is appended at once.
-    const std::uint8_t* run = nullptr;
-    std::size_t runBytes = 0;
-    auto appendRun = [&] {
-        if (runBytes > 0) AppendOutput(client, {run, runBytes});
-        runBytes = 0;
-    };
-    Bytes message;
+    reading_ = &client;
+    HandleMessages(client);
+    AppendEchoRun();
+    reading_ = nullptr;
+}
+
+void Server::Impl::HandleMessages(Client& client) {
     bool heard = false;
     for (;;) {
-        const auto result = client.decoder.Next(message);
-        if (result == network::FrameDecoder::Result::kNeedMore) break;
+        const auto result = client.decoder.Next(readingMessage_);
+        if (result == network::FrameDecoder::Result::kNeedMore) return;
         // Only a whole message counts: a client that trickles a frame is as silent as one
         // that sends nothing.
         if (!heard && result == network::FrameDecoder::Result::kMessage) {
@@ -157,33 +163,21 @@ void Server::Impl::ReadClient(Client& client) {
         }
         if (result == network::FrameDecoder::Result::kTooLong) {
             // The messages before the bad frame are answered, as far as the socket takes them.
-            appendRun();
+            AppendEchoRun();
             FlushClient(client);
             return CloseClient(client, "disconnect");
         }
-        if (IsClientHandshake(message)) {
-            appendRun();
-            HandleHandshake(client, message);
-            if (client.closing) return;
-            continue;
+        if (IsClientHandshake(readingMessage_)) {
+            HandleHandshake(client, readingMessage_);
+        } else {
+            game_->OnMessage(client.number, readingMessage_);
         }
-        const Bytes frame = client.decoder.LastFrame();
-        if (!outputBudget_.MayQueue(client.endpoint.text, client.PendingOutput(),
-                                    runBytes + frame.size())) {
-            appendRun();
-            return CloseClient(client, "disconnect");
-        }
-        if (run + runBytes != frame.data()) {
-            appendRun();
-            run = frame.data();
-        }
-        runBytes += frame.size();
+        if (client.closing) return;
     }
-    appendRun();
 }
 
 // A handshake message that a client sends, long enough for its fields; every other message is
-// a game message, echoed.
+// a game message, for the game.
 bool Server::Impl::IsClientHandshake(Bytes message) {
     const auto type = link::ReadType(message);
     const link::MessageType* row = type ? link::FindLinkMessage(*type) : nullptr;
@@ -228,6 +222,7 @@ void Server::Impl::StartSession(Client& client) {
     Event("session client=" + std::to_string(client.number) + " id=" + std::to_string(id) +
           " tag=" + std::to_string(client.sessionTag));
     SendMessage(client, link::EncodeSessionInfo({id, client.sessionTag}));
+    game_->OnSession(client.number, id);
 }
 
 void Server::Impl::EndSession(Client& client) {
@@ -240,8 +235,43 @@ void Server::Impl::MarkHeard(Client& client) {
     byActivity_.splice(byActivity_.end(), byActivity_, client.byActivity);
 }
 
+void Server::Impl::Send(ClientNumber number, Bytes message) {
+    if (reading_ && reading_->number == number) {
+        const bool echo =
+            message.data() == readingMessage_.data() && message.size() == readingMessage_.size();
+        return echo ? ExtendEchoRun(*reading_) : SendMessage(*reading_, message);
+    }
+    const auto it = clients_.find(number);
+    if (it != clients_.end()) SendMessage(*it->second, message);
+}
+
+// A message sent back as it came is its frame as it came, and the frames of a read lie one
+// after another in the decoder: a run of such echoes is queued at once, which keeps a client
+// that pipelines small messages from costing a step per message.
+void Server::Impl::ExtendEchoRun(Client& client) {
+    if (client.closing) return;
+    const Bytes frame = client.decoder.LastFrame();
+    if (!outputBudget_.MayQueue(client.endpoint.text, client.PendingOutput(),
+                                echoRun_.size() + frame.size())) {
+        echoRun_ = {};
+        return CloseClient(client, "disconnect");
+    }
+    if (echoRun_.data() + echoRun_.size() == frame.data()) {
+        echoRun_ = {echoRun_.data(), echoRun_.size() + frame.size()};
+    } else {
+        AppendEchoRun();
+        echoRun_ = frame;
+    }
+}
+
+void Server::Impl::AppendEchoRun() {
+    if (!echoRun_.empty() && !reading_->closing) AppendOutput(*reading_, echoRun_);
+    echoRun_ = {};
+}
+
 void Server::Impl::SendMessage(Client& client, Bytes message) {
     if (client.closing) return;
+    if (&client == reading_) AppendEchoRun();  // what was sent before it goes first
     if (!outputBudget_.MayQueue(client.endpoint.text, client.PendingOutput(),
                                 network::kFrameHeaderBytes + message.size()))
         return CloseClient(client, "disconnect");
@@ -350,13 +380,16 @@ void Server::Impl::CloseClient(Client& client, const char* why) {
 }
 
 void Server::Impl::RemoveClosedClients() {
-    for (unsigned number : closed_) {
+    // The game may close more clients while it hears of these: they are the next batch.
+    const std::vector<unsigned> gone = std::move(closed_);
+    closed_.clear();
+    for (unsigned number : gone) {
         const auto it = clients_.find(number);
         close(it->second->fd);  // leaves the poller with it
         clients_.erase(it);
         descriptorFreed_ = true;
+        game_->OnDeparture(number);
     }
-    closed_.clear();
 }
 
 void Server::Impl::CloseIdleClients() {
