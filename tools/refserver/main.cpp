@@ -2,9 +2,6 @@
 // udp=PORT" first, then one line per event; reads commands on standard input; stops on "quit",
 // at the end of standard input, and on SIGINT or SIGTERM. Standard output is written by a
 // thread of its own: a reader that stops reading loses lines, never holds up the clients.
-#include <poll.h>
-#include <signal.h>
-#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,6 +11,7 @@
 
 #include "log_writer.h"
 #include "options.h"
+#include "program.h"
 #include "server.h"
 
 namespace {
@@ -22,29 +20,6 @@ namespace {
 constexpr std::size_t kOutputBacklog = 1 << 20;
 // How long the last lines may take to go out when the server stops.
 constexpr std::chrono::seconds kOutputDrain{2};
-
-// Waits for command lines and for the signals; returns when the server is to stop.
-void CommandLoop(refserver::Server& server, int signalFd, bool readCommands,
-                 refserver::LogWriter& output) {
-    std::string pending;
-    char buffer[4096];
-    while (!server.QuitRequested()) {
-        pollfd fds[2] = {{signalFd, POLLIN, 0}, {readCommands ? STDIN_FILENO : -1, POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0) continue;
-        if (fds[0].revents) return;
-        if (!fds[1].revents) continue;
-        const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
-        if (got <= 0) return;  // the end of standard input
-        pending.append(buffer, static_cast<std::size_t>(got));
-        for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
-            std::string line = pending.substr(0, end);
-            pending.erase(0, end + 1);
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            for (const std::string& out : server.Command(line)) output.Push(out);
-            if (server.QuitRequested()) return;
-        }
-    }
-}
 
 }  // namespace
 
@@ -59,15 +34,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "refserver: %s\n", parsed.error.c_str());
         return 2;
     }
-
-    // The signals are taken through a descriptor, so every thread must leave them blocked.
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    const int signalFd = signalfd(-1, &signals, SFD_CLOEXEC);
-    signal(SIGPIPE, SIG_IGN);
+    const int signalFd = refserver::TakeStopSignals();
 
     refserver::LogWriter output(STDOUT_FILENO, kOutputBacklog);
     refserver::Server server(*parsed.options,
@@ -78,9 +45,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     output.Push(server.ListeningLine());
-    server.StartThread();
-    CommandLoop(server, signalFd, parsed.options->readCommands, output);
-    server.Stop();
+    refserver::RunUntilStopped(server, signalFd, parsed.options->readCommands, output);
     output.Push("refserver stopped");
     output.Finish(kOutputDrain);
     return 0;

@@ -112,13 +112,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     return result;
 }
 
-std::string UsageText() {
-    std::string text = R"(usage: refserver [options]
-
-A reference game server and rendezvous server for testing game clients on this machine.
-
-Options:
-  --bind ADDR          numeric IPv4 or IPv6 address to listen on (default 127.0.0.1)
+std::string ServerOptionsHelp() {
+    return R"(  --bind ADDR          numeric IPv4 or IPv6 address to listen on (default 127.0.0.1)
   --port PORT          TCP port, and UDP port unless --udp-port is given (default 0: any free
                        port; the UDP port then gets the same number as the TCP port)
   --udp-port PORT      UDP port of its own (0: any free port); clients send their session
@@ -135,14 +130,11 @@ Options:
                        are dropped (default 256)
   --no-commands        do not read commands from standard input (stop with SIGINT or SIGTERM)
   --help               this text
-
-The first line on standard output is "refserver listening tcp=PORT udp=PORT". Events follow,
-one per line: connect, refuse, hello, session, elsewhere, close, disconnect, timeout, register,
-introduce, accept paused, accept resumed. When standard output is not read, event lines are
-dropped rather than wait, and a line "log dropped=N" tells how many once output flows again.
-
-Commands on standard input, one per line (each answered by "ok" or "error: ..."):
 )";
+}
+
+std::string CommandsHelp() {
+    std::string text;
     for (const CommandInfo& command : Server::Commands()) {
         std::string usage(command.name);
         if (command.argument == CommandInfo::Argument::kClient) usage += " CLIENT|all";
@@ -150,6 +142,23 @@ Commands on standard input, one per line (each answered by "ok" or "error: ...")
         text += "  " + usage + " " + std::string(command.help) + "\n";
     }
     return text;
+}
+
+std::string UsageText() {
+    return R"(usage: refserver [options]
+
+A reference game server and rendezvous server for testing game clients on this machine.
+
+Options:
+)" + ServerOptionsHelp() +
+           R"(
+The first line on standard output is "refserver listening tcp=PORT udp=PORT". Events follow,
+one per line: connect, refuse, hello, session, elsewhere, close, disconnect, timeout, register,
+introduce, accept paused, accept resumed. When standard output is not read, event lines are
+dropped rather than wait, and a line "log dropped=N" tells how many once output flows again.
+
+Commands on standard input, one per line (each answered by "ok" or "error: ..."):
+)" + CommandsHelp();
 }
 
 }  // namespace refserver

@@ -41,5 +41,9 @@ ParseResult ParseOptions(const std::vector<std::string>& args);
 
 // The --help text: every option and every command.
 std::string UsageText();
+// Its parts that another server on this core shows too: the options, and the commands
+// (Server::Commands), one or more indented lines each.
+std::string ServerOptionsHelp();
+std::string CommandsHelp();
 
 }  // namespace refserver
