@@ -7,8 +7,10 @@
 #                              and corvane_add_resources (CorvaneResources.cmake)
 #   lib/pkgconfig/             corvane.pc, corvaneui.pc, corvane-network.pc
 #   bin/refserver              the reference game server
+#   bin/eights-server          the table server of the game Eights
 #   include/corvane-tools/     <tools/refserver/testing/refserver_process.h>, the test helper
-#                              that starts a reference server (Corvane::RefServerTesting)
+#                              that starts a reference server (Corvane::RefServerTesting), and
+#                              <tools/refserver/game.h>, the seam of a game it serves
 #
 # Programs linked against the prefix find its libraries without LD_LIBRARY_PATH: the CMake
 # package and the .pc files give them a run path to its lib/ (and the libraries find each other
@@ -41,8 +43,10 @@ install(TARGETS ${corvane_installed_targets} EXPORT CorvaneTargets
 
 # The reference server, for server teams to try clients against (docs/refserver.md); it finds
 # the platform library it links in the prefix's library folder.
-set_target_properties(refserver PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
-install(TARGETS refserver RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The table server of the game Eights likewise (docs/eights-protocol.md).
+set_target_properties(refserver eights-server PROPERTIES
+                      INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
+install(TARGETS refserver eights-server RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # The test helper that starts a reference server, in the test's process (the server's static
 # library comes with it) or as bin/refserver.
@@ -56,6 +60,9 @@ install(TARGETS CorvaneRefServerTesting refserver_core EXPORT CorvaneTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/tools/refserver/testing/refserver_process.h
         DESTINATION ${corvane_tools_include_dir}/tools/refserver/testing)
+# The seam a game serves through, so that a game can be tested in a test's process.
+install(FILES ${PROJECT_SOURCE_DIR}/tools/refserver/game.h
+        DESTINATION ${corvane_tools_include_dir}/tools/refserver)
 
 # Public headers keep their folders; a header in an internal/ folder is for the library's own
 # sources and is never installed. The component itself (network/) is not installed either:

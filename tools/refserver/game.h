@@ -4,6 +4,9 @@
 // limits; a Game receives what its clients say and answers through the GameHost. The reference
 // server's game is the echo (echo_game.h); a table server is another.
 //
+// A game tested in its own process is served by refserver_test::RefServer::StartInProcess
+// (testing/refserver_process.h); both headers come with the installed package.
+//
 // Everything here runs on the thread that runs the server's loop, one call at a time, so a
 // game needs no locks. Clients are named by the number of their "connect" event, never reused.
 #include <chrono>
@@ -12,8 +15,6 @@
 #include <span>
 #include <string>
 #include <vector>
-
-#include <platform/base/types.h>
 
 namespace refserver {
 
@@ -44,7 +45,7 @@ public:
     virtual void Attach(GameHost& host) = 0;
 
     // The client's hello was accepted and it was given a session (again on each later hello).
-    virtual void OnSession(ClientNumber /*client*/, DWORD /*sessionId*/) {}
+    virtual void OnSession(ClientNumber /*client*/, std::uint32_t /*sessionId*/) {}
     // A message of the client other than its hello, as it came (any type and length the
     // framing allows, fewer than two bytes included). The bytes are valid during the call.
     virtual void OnMessage(ClientNumber client, std::span<const std::uint8_t> message) = 0;

@@ -70,8 +70,10 @@ private:
 
 class InProcessServer final : public RefServer {
 public:
-    explicit InProcessServer(refserver::Options options)
-        : server_(std::move(options), [this](const std::string& line) { log_.Add(line); }) {}
+    InProcessServer(refserver::Options options, std::unique_ptr<refserver::Game> game)
+        : server_(
+              std::move(options), [this](const std::string& line) { log_.Add(line); },
+              std::move(game)) {}
     ~InProcessServer() override { Stop(); }
 
     bool Start(std::string* error) {
@@ -101,11 +103,18 @@ bool IsReply(const std::string& line) {
     return line == "ok" || line.rfind("error: ", 0) == 0;
 }
 
+// Command output, as opposed to an event ("connect client=1 ..."): "client=1 ...", "stats ...".
+bool IsCommandOutput(const std::string& line) {
+    const std::size_t equals = line.find('='), space = line.find(' ');
+    return line.rfind("stats ", 0) == 0 || (equals != std::string::npos && equals < space);
+}
+
 class ProgramServer final : public RefServer {
 public:
     ~ProgramServer() override { Stop(); }
 
-    bool Start(const std::vector<std::string>& options, std::string* error);
+    bool Start(const std::string& program, const std::vector<std::string>& options,
+               std::string* error);
     std::uint16_t TcpPort() const override { return tcpPort_; }
     std::uint16_t UdpPort() const override { return udpPort_; }
     std::vector<std::string> Command(const std::string& line,
@@ -148,7 +157,8 @@ std::string ProgramPath() {
 #endif
 }
 
-bool ProgramServer::Start(const std::vector<std::string>& options, std::string* error) {
+bool ProgramServer::Start(const std::string& program, const std::vector<std::string>& options,
+                          std::string* error) {
     int toChild[2], fromChild[2];
     if (pipe2(toChild, O_CLOEXEC) != 0) return false;
     if (pipe2(fromChild, O_CLOEXEC) != 0) {
@@ -156,7 +166,6 @@ bool ProgramServer::Start(const std::vector<std::string>& options, std::string* 
         close(toChild[1]);
         return false;
     }
-    const std::string program = ProgramPath();
     std::vector<std::string> args{program};
     args.insert(args.end(), options.begin(), options.end());
     std::vector<char*> argv;
@@ -183,9 +192,9 @@ bool ProgramServer::Start(const std::vector<std::string>& options, std::string* 
     const auto first =
         log_.Wait(0, std::chrono::seconds(10), [](const std::string&) { return true; });
     unsigned tcp = 0, udp = 0;
-    if (!first || std::sscanf(log_.Lines()[*first].c_str(), "refserver listening tcp=%u udp=%u",
-                              &tcp, &udp) != 2) {
-        if (error) *error = "the refserver program did not start (" + program + ")";
+    if (!first ||
+        std::sscanf(log_.Lines()[*first].c_str(), "%*s listening tcp=%u udp=%u", &tcp, &udp) != 2) {
+        if (error) *error = "the server program did not start (" + program + ")";
         return false;
     }
     tcpPort_ = static_cast<std::uint16_t>(tcp);
@@ -217,16 +226,13 @@ std::vector<std::string> ProgramServer::Command(const std::string& line,
     const std::string text = line + "\n";
     if (write(input_, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
         return {"error: cannot write to the server"};
-    // Event lines may come between the command's own; its output is what "list", "peers" and
-    // "stats" print (lines starting client= / peer= / stats) and the final reply.
+    // Event lines may come between the command's own output and its final reply.
     const auto reply = log_.Wait(from, timeout, IsReply);
     if (!reply) return {"error: no answer from the server"};
     std::vector<std::string> out;
     const std::vector<std::string> lines = log_.Lines();
     for (std::size_t i = from; i <= *reply; ++i) {
-        if (i == *reply || lines[i].rfind("client=", 0) == 0 || lines[i].rfind("peer=", 0) == 0 ||
-            lines[i].rfind("stats ", 0) == 0)
-            out.push_back(lines[i]);
+        if (i == *reply || IsCommandOutput(lines[i])) out.push_back(lines[i]);
     }
     return out;
 }
@@ -262,17 +268,27 @@ void ProgramServer::Stop() {
 
 std::unique_ptr<RefServer> RefServer::Start(Mode mode, std::vector<std::string> options,
                                             std::string* error) {
-    if (mode == Mode::kProgram) {
-        auto server = std::make_unique<ProgramServer>();
-        if (!server->Start(options, error)) return nullptr;
-        return server;
-    }
+    if (mode == Mode::kProgram) return StartProgram("", std::move(options), error);
+    return StartInProcess(nullptr, std::move(options), error);
+}
+
+std::unique_ptr<RefServer> RefServer::StartProgram(const std::string& path,
+                                                   std::vector<std::string> options,
+                                                   std::string* error) {
+    auto server = std::make_unique<ProgramServer>();
+    if (!server->Start(path.empty() ? ProgramPath() : path, options, error)) return nullptr;
+    return server;
+}
+
+std::unique_ptr<RefServer> RefServer::StartInProcess(std::unique_ptr<refserver::Game> game,
+                                                     std::vector<std::string> options,
+                                                     std::string* error) {
     const refserver::ParseResult parsed = refserver::ParseOptions(options);
     if (!parsed.options) {
         if (error) *error = parsed.error.empty() ? "--help is not a server" : parsed.error;
         return nullptr;
     }
-    auto server = std::make_unique<InProcessServer>(*parsed.options);
+    auto server = std::make_unique<InProcessServer>(*parsed.options, std::move(game));
     if (!server->Start(error)) return nullptr;
     return server;
 }

@@ -10,6 +10,9 @@
 //   ... tick until server->WaitForLine("session client=1") ...
 //   server->Command("elsewhere all");                           // {"ok"}
 //
+// The same helper starts any server on the servers' core: StartProgram runs a program such as
+// bin/eights-server, StartInProcess serves a game of the caller's (tools/refserver/game.h).
+//
 // Errors: Start returns null (with `error` set when given) when the server cannot start.
 // Destruction stops the server.
 #include <chrono>
@@ -18,6 +21,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <tools/refserver/game.h>
 
 namespace refserver_test {
 
@@ -28,6 +33,15 @@ public:
     static std::unique_ptr<RefServer> Start(Mode mode = Mode::kInProcess,
                                             std::vector<std::string> options = {},
                                             std::string* error = nullptr);
+    // The program at `path`, whose first line is "NAME listening tcp=PORT udp=PORT ...";
+    // `path` empty: the refserver program, found as Start(Mode::kProgram) finds it.
+    static std::unique_ptr<RefServer> StartProgram(const std::string& path,
+                                                   std::vector<std::string> options = {},
+                                                   std::string* error = nullptr);
+    // The core in this process serving `game` (null: the echo), with the core's `options`.
+    static std::unique_ptr<RefServer> StartInProcess(std::unique_ptr<refserver::Game> game,
+                                                     std::vector<std::string> options = {},
+                                                     std::string* error = nullptr);
     virtual ~RefServer() = default;
 
     virtual std::uint16_t TcpPort() const = 0;
@@ -36,7 +50,8 @@ public:
     virtual std::uint16_t UdpPort() const = 0;
 
     // Runs one command and returns its output lines, the last one "ok" or "error: ...";
-    // {"error: ..."} when the server does not answer within `timeout`.
+    // {"error: ..."} when the server does not answer within `timeout`. A program's event lines
+    // that come meanwhile are left out: output lines begin "key=value" or "stats ".
     virtual std::vector<std::string> Command(
         const std::string& line, std::chrono::milliseconds timeout = std::chrono::seconds(5)) = 0;
 
