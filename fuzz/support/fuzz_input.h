@@ -3,8 +3,7 @@
 // script of any length is a whole run.
 #include <cstddef>
 #include <cstdint>
-
-#include <tests/support/fake_network.h>
+#include <vector>
 
 namespace fuzzing {
 
@@ -13,13 +12,13 @@ public:
     Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
     bool Empty() const { return pos_ >= size_; }
     std::uint8_t Byte() { return pos_ < size_ ? data_[pos_++] : 0; }
-    DWORD U32() {
-        DWORD v = 0;
-        for (int i = 0; i < 4; ++i) v |= static_cast<DWORD>(Byte()) << (8 * i);
+    std::uint32_t U32() {
+        std::uint32_t v = 0;
+        for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(Byte()) << (8 * i);
         return v;
     }
-    fake::Bytes Take(std::size_t n) {
-        fake::Bytes out;
+    std::vector<std::uint8_t> Take(std::size_t n) {
+        std::vector<std::uint8_t> out;
         while (n-- && !Empty()) out.push_back(Byte());
         return out;
     }
