@@ -102,15 +102,10 @@ tables=N". Events follow, one per line: the core's (connect, hello, session, dis
 timeout, register, introduce, ...) and the game's: sit, leave, ready, hand, deal, move,
 reshuffle, timeout, over, free, refusal.
 
-Commands on standard input, one per line (each answered by "ok" or "error: ..."):
+Commands on standard input, one per line (each answered by "ok" or "error: ..."); "stats"
+ends with the game's counters (tables, hands, moves, refusals, ...):
   tables               one line per table: its hand, turn, totals and seats
-  stats                one line of counters: the core's, then tables, hands, moves, refusals
-  list                 one line per connected client: its number, address and session
-  elsewhere CLIENT|all send "logged in elsewhere" (1154) to a client or to every client
-  close CLIENT|all     close a client's connection, or every client's
-  peers                one line per registered peer: its id, address and port
-  quit                 stop the server (so does the end of standard input)
-)";
+)" + refserver::CommandsHelp();
 }
 
 }  // namespace eights::server
