@@ -10,6 +10,8 @@
 #include <corvane/connection/internal/server_link_wire.h>
 #include <corvane/network/internal/message_vocabulary.h>
 #include <corvane/peer/internal/peer_wire.h>
+#include <games/eights/protocol/vocabulary.h>
+#include <games/eights/server/lobby.h>
 #include <tools/refserver/server.h>
 
 namespace {
@@ -29,27 +31,37 @@ struct Vocabulary {
     std::vector<std::vector<std::string>> rows;  // the first column is the key
 };
 
-Vocabulary Messages(std::string_view document, std::string_view section,
-                    std::span<const corvane::vocabulary::MessageType> messages) {
+// Rows of any vocabulary of this shape: the libraries' (corvane::vocabulary) and the game's.
+template <typename Rows>
+Vocabulary Messages(std::string_view document, std::string_view section, const Rows& messages) {
     Vocabulary v{document,
                  section,
                  {{"Type", "text"}, {"Name", "text"}, {"Direction", "text"}, {"Length", "number"}},
                  {}};
     for (const auto& m : messages)
         v.rows.push_back({std::to_string(m.type), std::string(m.name),
-                          std::string(corvane::vocabulary::DirectionText(m.direction)),
-                          std::to_string(m.length)});
+                          std::string(DirectionText(m.direction)), std::to_string(m.length)});
     return v;
 }
 
 Vocabulary Commands(std::string_view document, std::string_view section,
-                    std::span<const refserver::CommandInfo> commands) {
+                    std::vector<std::span<const refserver::CommandInfo>> lists) {
     Vocabulary v{document, section, {{"Command", "command"}}, {}};
-    for (const auto& c : commands) {
-        std::string form(c.name);
-        if (c.argument != refserver::CommandInfo::Argument::kNone) form += " ARG";
-        v.rows.push_back({form});
+    for (const auto& commands : lists) {
+        for (const auto& c : commands) {
+            std::string form(c.name);
+            if (c.argument != refserver::CommandInfo::Argument::kNone) form += " ARG";
+            v.rows.push_back({form});
+        }
     }
+    return v;
+}
+
+Vocabulary Reasons(std::string_view document, std::string_view section,
+                   std::span<const eights::protocol::ReasonInfo> reasons) {
+    Vocabulary v{document, section, {{"Reason", "text"}, {"Name", "text"}}, {}};
+    for (const auto& r : reasons)
+        v.rows.push_back({std::to_string(static_cast<unsigned>(r.reason)), std::string(r.name)});
     return v;
 }
 
@@ -58,7 +70,11 @@ std::vector<Vocabulary> Vocabularies() {
         Messages("docs/protocol.md", "Server link messages (TCP)",
                  corvane::link_wire::kLinkMessages),
         Messages("docs/protocol.md", "Peer sessions (UDP)", corvane::peer_wire::kPeerMessages),
-        Commands("docs/refserver.md", "Commands", refserver::Server::Commands()),
+        Commands("docs/refserver.md", "Commands", {refserver::Server::Commands()}),
+        Messages("docs/eights-protocol.md", "Messages", eights::protocol::kMessages),
+        Reasons("docs/eights-protocol.md", "Refusal reasons", eights::protocol::kReasons),
+        Commands("docs/eights-protocol.md", "Commands",
+                 {eights::server::Lobby::Commands(), refserver::Server::Commands()}),
     };
 }
 

@@ -52,6 +52,8 @@ set(ENV{PKG_CONFIG_PATH} ${prefix}/lib/pkgconfig)
 # The reference server runs from the prefix; the examples that need a server use it.
 run(${prefix}/bin/refserver --help)
 set(REFSERVER ${prefix}/bin/refserver)
+# So does the table server of the game.
+run(${prefix}/bin/eights-server --help)
 
 # Only public headers are installed, and each compiles alone.
 file(GLOB_RECURSE internal_headers ${prefix}/include/*/internal/*)

@@ -133,9 +133,9 @@ std::string ServerOptionsHelp() {
 )";
 }
 
-std::string CommandsHelp() {
+std::string CommandsHelp(std::span<const CommandInfo> commands) {
     std::string text;
-    for (const CommandInfo& command : Server::Commands()) {
+    for (const CommandInfo& command : commands.empty() ? Server::Commands() : commands) {
         std::string usage(command.name);
         if (command.argument == CommandInfo::Argument::kClient) usage += " CLIENT|all";
         usage.resize(std::max<std::size_t>(usage.size(), kUsageColumn), ' ');

@@ -4,10 +4,13 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace refserver {
+
+struct CommandInfo;
 
 using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
@@ -42,8 +45,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args);
 // The --help text: every option and every command.
 std::string UsageText();
 // Its parts that another server on this core shows too: the options, and the commands
-// (Server::Commands), one or more indented lines each.
+// (the core's Server::Commands unless others are given), one or more indented lines each.
 std::string ServerOptionsHelp();
-std::string CommandsHelp();
+std::string CommandsHelp(std::span<const CommandInfo> commands = {});
 
 }  // namespace refserver

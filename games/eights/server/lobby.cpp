@@ -16,7 +16,16 @@ bool IsShowableName(const std::wstring& name) {
                         [](wchar_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); });
 }
 
+constexpr refserver::CommandInfo kCommands[] = {
+    {"tables", refserver::CommandInfo::Argument::kNone,
+     "one line per table: its hand, turn, totals and seats"},
+};
+
 }  // namespace
+
+std::span<const refserver::CommandInfo> Lobby::Commands() {
+    return kCommands;
+}
 
 Lobby::Lobby(LobbyRules rules) : rules_(rules) {}
 
@@ -99,7 +108,7 @@ void Lobby::OnTimer(TimePoint now) {
 
 std::optional<std::vector<std::string>> Lobby::Command(const std::string& name,
                                                        const std::string& arguments) {
-    if (name != "tables") return std::nullopt;
+    if (name != kCommands[0].name) return std::nullopt;
     if (!arguments.empty()) return std::vector<std::string>{"error: tables takes no argument"};
     std::vector<std::string> out;
     for (const auto& table : tables_) out.push_back(table->Describe());

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <tools/refserver/game.h>
+#include <tools/refserver/server.h>
 
 #include "table.h"
 
@@ -28,6 +29,9 @@ struct LobbyRules {
 
 class Lobby final : public refserver::Game {
 public:
+    // The game's own commands, beside the core's (refserver::Server::Commands).
+    static std::span<const refserver::CommandInfo> Commands();
+
     explicit Lobby(LobbyRules rules);
 
     void Attach(GameHost& host) override;

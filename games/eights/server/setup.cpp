@@ -104,8 +104,8 @@ reshuffle, timeout, over, free, refusal.
 
 Commands on standard input, one per line (each answered by "ok" or "error: ..."); "stats"
 ends with the game's counters (tables, hands, moves, refusals, ...):
-  tables               one line per table: its hand, turn, totals and seats
-)" + refserver::CommandsHelp();
+)" + refserver::CommandsHelp(Lobby::Commands()) +
+           refserver::CommandsHelp();
 }
 
 }  // namespace eights::server
