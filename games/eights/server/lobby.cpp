@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "event_text.h"
+#include <games/eights/protocol/event_text.h>
 
 namespace eights::server {
 namespace {

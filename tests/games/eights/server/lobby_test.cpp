@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include <games/eights/server/event_text.h>
+#include <games/eights/protocol/event_text.h>
 #include <tests/tools/refserver/wire_messages.h>
 
 #include "table_fixture.h"
@@ -68,7 +68,7 @@ TEST(EightsLobby, SeatsPlayersTellsEverySeatAndDealsWhenAllAreReady) {
         const auto deal =
             LinesStarting(*server, "deal table=1 hand=1 seat=" + std::to_string(seat));
         ASSERT_EQ(deal.size(), 1u);
-        EXPECT_EQ(Field(deal[0], "cards"), eights::server::CardList(players[seat]->view().cards));
+        EXPECT_EQ(Field(deal[0], "cards"), eights::CardList(players[seat]->view().cards));
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The words of the server's event lines and command output: each line is "what key=value ...",
-// with values that hold no space, so that a test or a script splits them without quoting.
+// The words of the event lines that the table server and the game client print, and of the
+// server's command output: each line is "what key=value ...", with values that hold no space,
+// so that a test or a script splits them without quoting.
 #include <array>
 #include <cstdint>
 #include <span>
@@ -10,7 +11,7 @@
 #include <games/eights/protocol/vocabulary.h>
 #include <games/eights/rules/hand.h>
 
-namespace eights::server {
+namespace eights {
 
 // A display name as UTF-8 with every byte outside '!'..'~', and '%', '=' and '/', written %XX:
 // "Ann%20Lee".
@@ -32,4 +33,4 @@ std::string_view MoveKindWord(MoveKind kind);      // play, draw, pass
 std::string_view MoveByWord(protocol::MoveBy by);  // player, server, timeout
 std::string_view HandEndWord(HandEnd end);         // out, blocked, abandoned
 
-}  // namespace eights::server
+}  // namespace eights

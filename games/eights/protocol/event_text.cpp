@@ -2,7 +2,7 @@
 
 #include <platform/base/utf8.h>
 
-namespace eights::server {
+namespace eights {
 
 std::string EscapedName(std::wstring_view name) {
     static constexpr char kHex[] = "0123456789ABCDEF";
@@ -74,4 +74,4 @@ std::string_view HandEndWord(HandEnd end) {
     return "?";
 }
 
-}  // namespace eights::server
+}  // namespace eights
