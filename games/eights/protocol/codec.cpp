@@ -8,9 +8,9 @@ namespace {
 
 // The vocabulary rows in the order of the variants' alternatives.
 constexpr const MessageType* kClientRows[] = {&kListTables, &kSit,  &kLeave, &kReady,
-                                              &kPlay,       &kDraw, &kPass};
-constexpr const MessageType* kServerRows[] = {&kTableList, &kTableState, &kHandStart, &kMove,
-                                              &kHandOver,  &kRefusal,    &kSeatNotice};
+                                              &kPlay,       &kDraw, &kPass,  &kEmote};
+constexpr const MessageType* kServerRows[] = {&kTableList, &kTableState, &kHandStart,  &kMove,
+                                              &kHandOver,  &kRefusal,    &kSeatNotice, &kSeatEmote};
 static_assert(std::size(kClientRows) == std::variant_size_v<ClientMessage>);
 static_assert(std::size(kServerRows) == std::variant_size_v<ServerMessage>);
 
@@ -100,6 +100,11 @@ Buffer EncodeBody(const Draw&) {
 Buffer EncodeBody(const Pass&) {
     return Writer(kPass).Take();
 }
+Buffer EncodeBody(const Emote& m) {
+    Writer w(kEmote);
+    w.U8(m.emote);
+    return w.Take();
+}
 
 Buffer EncodeBody(const TableList& m) {
     Writer w(kTableList);
@@ -170,6 +175,12 @@ Buffer EncodeBody(const SeatNotice& m) {
     w.U8(static_cast<std::uint8_t>(m.what));
     return w.Take();
 }
+Buffer EncodeBody(const SeatEmote& m) {
+    Writer w(kSeatEmote);
+    w.U8(m.seat);
+    w.U8(m.emote);
+    return w.Take();
+}
 
 ClientMessage DecodeClientBody(std::uint16_t type, Reader& r) {
     switch (type) {
@@ -194,6 +205,8 @@ ClientMessage DecodeClientBody(std::uint16_t type, Reader& r) {
             return Draw{};
         case kPass:
             return Pass{};
+        case kEmote:
+            return Emote{r.U8()};
         default:
             return ListTables{};
     }
@@ -286,6 +299,12 @@ std::optional<ServerMessage> DecodeServerBody(std::uint16_t type, Reader& r) {
             const std::uint8_t what = r.U8();
             if (what > static_cast<std::uint8_t>(SeatEvent::kFreed)) return std::nullopt;
             m.what = static_cast<SeatEvent>(what);
+            return m;
+        }
+        case kSeatEmote: {
+            SeatEmote m;
+            m.seat = r.U8();
+            m.emote = r.U8();
             return m;
         }
         default:

@@ -50,7 +50,14 @@ struct Pass {
     friend bool operator==(const Pass&, const Pass&) = default;
 };
 
-using ClientMessage = std::variant<ListTables, Sit, Leave, Ready, Play, Draw, Pass>;
+// A short emote for the other seats (protocol kEmoteNames), which the server hands on to them
+// as a seat emote: the way emotes go when the players cannot reach each other straight.
+struct Emote {
+    std::uint8_t emote = 0;
+    friend bool operator==(const Emote&, const Emote&) = default;
+};
+
+using ClientMessage = std::variant<ListTables, Sit, Leave, Ready, Play, Draw, Pass, Emote>;
 
 // --- From the server ---
 
@@ -125,8 +132,15 @@ struct SeatNotice {
     friend bool operator==(const SeatNotice&, const SeatNotice&) = default;
 };
 
-using ServerMessage =
-    std::variant<TableList, TableState, HandStart, MoveReport, HandOver, Refusal, SeatNotice>;
+// Another seat's emote, handed on by the server.
+struct SeatEmote {
+    std::uint8_t seat = 0;
+    std::uint8_t emote = 0;
+    friend bool operator==(const SeatEmote&, const SeatEmote&) = default;
+};
+
+using ServerMessage = std::variant<TableList, TableState, HandStart, MoveReport, HandOver, Refusal,
+                                   SeatNotice, SeatEmote>;
 
 // --- The codec ---
 

@@ -48,6 +48,7 @@ inline constexpr MessageType kReady{3003, "ready", kFromClient, 2};
 inline constexpr MessageType kPlay{3004, "play", kFromClient, 4};
 inline constexpr MessageType kDraw{3005, "draw", kFromClient, 2};
 inline constexpr MessageType kPass{3006, "pass", kFromClient, 2};
+inline constexpr MessageType kEmote{3007, "emote", kFromClient, 3};
 // From the server: 3100 to 3199.
 inline constexpr MessageType kTableList{3100, "table list", kFromServer, 4};
 inline constexpr MessageType kTableState{3101, "table state", kFromServer, 5 + 4 * kSeatStateSize};
@@ -56,10 +57,11 @@ inline constexpr MessageType kMove{3103, "move", kFromServer, 15};
 inline constexpr MessageType kHandOver{3104, "hand over", kFromServer, 37};
 inline constexpr MessageType kRefusal{3105, "refusal", kFromServer, 6};
 inline constexpr MessageType kSeatNotice{3106, "seat notice", kFromServer, 4};
+inline constexpr MessageType kSeatEmote{3107, "seat emote", kFromServer, 4};
 
 inline constexpr MessageType kMessages[] = {
-    kListTables, kSit,        kLeave,     kReady, kPlay,     kDraw,    kPass,
-    kTableList,  kTableState, kHandStart, kMove,  kHandOver, kRefusal, kSeatNotice,
+    kListTables, kSit,        kLeave,     kReady, kPlay,     kDraw,    kPass,       kEmote,
+    kTableList,  kTableState, kHandStart, kMove,  kHandOver, kRefusal, kSeatNotice, kSeatEmote,
 };
 
 // The row of `type`, or null.
@@ -155,6 +157,9 @@ enum class SeatEvent : std::uint8_t {
     kServerPlays = 2,  // the server plays the seat for the rest of the hand
     kFreed = 3,        // the seat is free
 };
+
+// The emotes, by number: what a client shows for each (the server hands on any number).
+inline constexpr std::string_view kEmoteNames[] = {"hello", "well-played", "oops", "hurry"};
 
 // The hand over's winner when nobody won (an abandoned hand).
 inline constexpr std::uint8_t kNoWinner = 0xFF;

@@ -79,6 +79,8 @@ void Lobby::Handle(ClientNumber client, Client& info, const protocol::ClientMess
     auto [table, seat] = *seated;
     if (std::holds_alternative<protocol::Leave>(message))
         return table->Leave(seat, Departure::kLeft);
+    if (const auto* emote = std::get_if<protocol::Emote>(&message))
+        return table->HandOnEmote(seat, emote->emote);
     if (std::holds_alternative<protocol::Ready>(message)) return refuseIf(table->Ready(seat));
     Move move = Move::Pass();
     if (const auto* play = std::get_if<protocol::Play>(&message))

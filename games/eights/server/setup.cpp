@@ -100,7 +100,7 @@ Server options:
 The first line on standard output is "eights-server listening tcp=PORT udp=PORT seed=N
 tables=N". Events follow, one per line: the core's (connect, hello, session, disconnect,
 timeout, register, introduce, ...) and the game's: sit, leave, ready, hand, deal, move,
-reshuffle, timeout, over, free, refusal.
+reshuffle, timeout, over, free, emote, refusal.
 
 Commands on standard input, one per line (each answered by "ok" or "error: ..."); "stats"
 ends with the game's counters (tables, hands, moves, refusals, ...):

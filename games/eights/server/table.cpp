@@ -155,6 +155,14 @@ void Table::Leave(int seat, Departure why) {
     if (why != Departure::kDisconnected) host_.Send(client, protocol::Encode(StateFor(-1)));
 }
 
+void Table::HandOnEmote(int seat, std::uint8_t emote) {
+    Event("emote", "seat=" + std::to_string(seat) + " emote=" + std::to_string(emote));
+    const protocol::Buffer bytes =
+        protocol::Encode(protocol::SeatEmote{static_cast<std::uint8_t>(seat), emote});
+    for (int other = 0; other < kSeats; ++other)
+        if (other != seat && seats_[other].client != 0) host_.Send(seats_[other].client, bytes);
+}
+
 void Table::ChangePeer(int seat, std::uint32_t peerId) {
     seats_[seat].peerId = peerId;
     BroadcastState();

@@ -79,6 +79,8 @@ public:
     // The player of `seat` goes; a player who left by its own message is sent a table state
     // without a seat.
     void Leave(int seat, Departure why);
+    // Sends the seat's emote to the other seats' players, as a seat emote.
+    void HandOnEmote(int seat, std::uint8_t emote);
     // The seat's player has a new session (a second hello): the others learn its peer id.
     void ChangePeer(int seat, std::uint32_t peerId);
 

@@ -49,6 +49,7 @@ const std::vector<Sample>& Samples() {
         {"play", ClientMessage{Play{0x0D, kNoSuit}}, "BC0B 0D FF"},
         {"draw", ClientMessage{Draw{}}, "BD0B"},
         {"pass", ClientMessage{Pass{}}, "BE0B"},
+        {"emote", ClientMessage{Emote{2}}, "BF0B 02"},
         {"table list", ServerMessage{TableList{{{1, 4, true}, {2, 0, false}}}},
          "1C0C 0200 0100 04 01 0200 00 00"},
         {"no tables", ServerMessage{TableList{}}, "1C0C 0000"},
@@ -65,6 +66,7 @@ const std::vector<Sample>& Samples() {
          "200C 01 00000000 2A000000 00000000 00000000 0A000000 8E000000 FFFFFFFF 00000000 01 02"},
         {"refusal", ServerMessage{Refusal{3004, Reason::kNotYourTurn}}, "210C BC0B 0E00"},
         {"seat notice", ServerMessage{SeatNotice{3, SeatEvent::kServerPlays}}, "220C 03 02"},
+        {"seat emote", ServerMessage{SeatEmote{1, 3}}, "230C 01 03"},
     };
     return samples;
 }
@@ -139,12 +141,12 @@ TEST(EightsCodec, MessagesCutShortDecodeToNothingAndLongerOnesToTheirFields) {
 }
 
 TEST(EightsCodec, TypesOfTheOtherSideOrOfNoMessageAreNotDecoded) {
-    for (std::uint16_t type : {0, 100, 202, 2999, 3007, 3099, 3100, 3106, 3107, 0xFFFF}) {
+    for (std::uint16_t type : {0, 100, 202, 2999, 3008, 3099, 3100, 3107, 3108, 0xFFFF}) {
         Buffer bytes(64, 0);
         bytes[0] = static_cast<std::uint8_t>(type);
         bytes[1] = static_cast<std::uint8_t>(type >> 8);
         EXPECT_EQ(std::get<Reason>(DecodeClientMessage(bytes)), Reason::kUnknownType) << type;
-        const bool serverType = type >= 3100 && type <= 3106;
+        const bool serverType = type >= 3100 && type <= 3107;
         if (!serverType) {
             EXPECT_FALSE(DecodeServerMessage(bytes)) << type;
         }

@@ -247,3 +247,29 @@ TEST(EightsLobby, BadInputIsRefusedWithItsReasonAndChangesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EightsLobby, HandsAnEmoteOnToTheOtherSeatsOnlyFromASeatedPlayer) {
+    auto server = StartServer(Rules(6));
+    ASSERT_TRUE(server);
+    auto players = SeatFour(server->TcpPort());
+    players[2]->Send(Emote{3});
+    for (int seat : {0, 1, 3}) {
+        const auto told = players[seat]->WaitFor<SeatEmote>();
+        ASSERT_TRUE(told) << seat;
+        EXPECT_EQ(*told, (SeatEmote{2, 3})) << seat;
+    }
+    EXPECT_TRUE(players[2]->Quiet()) << "not back to its sender";
+    EXPECT_TRUE(server->WaitForLine("emote table=1 seat=2 emote=3"));
+
+    Player stranger(server->TcpPort());
+    ASSERT_TRUE(stranger.Greet());
+    stranger.Send(Emote{0});
+    const auto refused = stranger.WaitFor<Refusal>();
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(*refused, (Refusal{kEmote.type, Reason::kNotSeated}));
+    EXPECT_TRUE(players[0]->Quiet());
+}
+
+}  // namespace
