@@ -1,0 +1,4 @@
+#include "run.h"
+namespace eights::client {
+int RunWindow(const Options&) { return 2; }
+}
