@@ -1,4 +1,6 @@
 #include "run.h"
 namespace eights::client {
-int RunWindow(const Options&) { return 2; }
+int RunWindow(const Options&) {
+    return 2;
 }
+}  // namespace eights::client

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include <platform/base/utf8.h>
 #include <games/eights/protocol/event_text.h>
+#include <platform/base/utf8.h>
 
 namespace eights::client {
 namespace {
@@ -74,14 +74,15 @@ bool Session::Start(std::string* error) {
                            ? static_cast<unsigned>(config->nServerPort)
                            : 0;
         if (o.serverPort == 0) {
-            *error = o.iniPath + " gives no server port ([Server] ServerPort): set it, or name "
-                                 "the server with --server HOST:PORT";
+            *error = o.iniPath +
+                     " gives no server port ([Server] ServerPort): set it, or name "
+                     "the server with --server HOST:PORT";
             return false;
         }
     }
     const char* mode = options_.bot ? "bot" : options_.autoplay ? "autoplay" : "window";
-    log_.Line("start", "name=" + EscapedText(name_) + " mode=" + mode + " server=" +
-                           platform::ToUtf8(options_.serverHost) + ":" +
+    log_.Line("start", "name=" + EscapedText(name_) + " mode=" + mode +
+                           " server=" + platform::ToUtf8(options_.serverHost) + ":" +
                            std::to_string(options_.serverPort));
     Connect();
     return true;
@@ -127,7 +128,8 @@ bool Session::Sit() {
 }
 
 bool Session::WantsReady() const {
-    if (status_ != EndStatus::kRunning || !model_.Seated() || model_.Cards().inPlay || readySent_) return false;
+    if (status_ != EndStatus::kRunning || !model_.Seated() || model_.Cards().inPlay || readySent_)
+        return false;
     return (model_.Player(model_.MySeat()).m_byData1 & kSeatReady) == 0;
 }
 
@@ -168,8 +170,8 @@ void Session::End(EndStatus why) {
     if (model_.Seated()) link_.Send(protocol::Leave{});
     lingerMs_ = link_.HasSession() ? kLingerMs : 0;
     log_.Line("end", std::string("status=") +
-                         (why == EndStatus::kFinished   ? "finished"
-                          : why == EndStatus::kGaveUp   ? "gave-up"
+                         (why == EndStatus::kFinished    ? "finished"
+                          : why == EndStatus::kGaveUp    ? "gave-up"
                           : why == EndStatus::kElsewhere ? "elsewhere"
                                                          : "closed") +
                          " " + Field("hands", hands_) + " " + Field("matches", matches_));
@@ -200,7 +202,8 @@ void Session::OnLinkSession(std::uint32_t sessionId) {
     everGreeted_ = true;
     linkDown_ = false;
     backoff_.Reset();
-    log_.Line(again ? "rejoined" : "session", (again ? "session=" : "id=") + std::to_string(sessionId));
+    log_.Line(again ? "rejoined" : "session",
+              (again ? "session=" : "id=") + std::to_string(sessionId));
     if (again) Notify(News::kRejoined);
     if (options_.peers) peers_.Start(options_.serverHost, options_.serverPort, sessionId);
     EnterLobby();
@@ -241,8 +244,8 @@ void Session::OnLinkElsewhere() {
 void Session::OnLinkMessage(const ServerMessage& message) {
     if (status_ != EndStatus::kRunning) return;  // it has left: what follows is not its game
     if (const auto* emote = std::get_if<SeatEmote>(&message)) {
-        log_.Line("emote", Field("seat", emote->seat) + " emote=" + EmoteWord(emote->emote) +
-                               " via=server");
+        log_.Line("emote",
+                  Field("seat", emote->seat) + " emote=" + EmoteWord(emote->emote) + " via=server");
         if (observer_) observer_->OnEmote(emote->seat, emote->emote);
         return;
     }
@@ -294,15 +297,15 @@ void Session::SitAt(int table, int seat) {
     sitTable_ = table;
     sitSeat_ = seat;
     sitting_ = true;
-    link_.Send(protocol::Sit{static_cast<std::uint16_t>(table), static_cast<std::uint8_t>(seat),
-                             name_});
+    link_.Send(
+        protocol::Sit{static_cast<std::uint16_t>(table), static_cast<std::uint8_t>(seat), name_});
 }
 
 void Session::TakeRefusal(const Refusal& refusal) {
     if (refusal.type == kSit.type && wantSeat_) {
         sitting_ = false;
-        const bool nextSeat = refusal.reason == Reason::kSeatTaken &&
-                              options_.seat == kAnySeat && sitSeat_ + 1 < kSeats;
+        const bool nextSeat = refusal.reason == Reason::kSeatTaken && options_.seat == kAnySeat &&
+                              sitSeat_ + 1 < kSeats;
         if (nextSeat) return SitAt(sitTable_, sitSeat_ + 1);
         listAt_ = clock_ + kListAgainMs;  // the table filled or began a hand: look again
         return;
@@ -316,7 +319,8 @@ void Session::TakeSeats() {
     peers_.SetTable(model_.MySeat(), peers);
     if (model_.Seated() && wantSeat_) {
         wantSeat_ = sitting_ = false;
-        log_.Line("seated", Field("table", model_.TableId()) + " " + Field("seat", model_.MySeat()));
+        log_.Line("seated",
+                  Field("table", model_.TableId()) + " " + Field("seat", model_.MySeat()));
     }
     if (!model_.Seated() && !wantSeat_ && status_ == EndStatus::kRunning && link_.HasSession()) {
         readySent_ = false;
@@ -335,9 +339,8 @@ void Session::TakeOver() {
         for (int seat = 1; seat < kSeats; ++seat)
             if (over.totals[seat] > over.totals[winner]) winner = seat;
         const bool won = model_.Seated() && over.totals[model_.MySeat()] == over.totals[winner];
-        log_.Line("match", Field("number", matches_) + " " + Field("winner", winner) +
-                               " totals=" + NumberList(over.totals) +
-                               " you=" + (won ? "won" : "lost"));
+        log_.Line("match", Field("number", matches_) + " " + Field("winner", winner) + " totals=" +
+                               NumberList(over.totals) + " you=" + (won ? "won" : "lost"));
     }
     const bool enoughMatches = options_.matches > 0 && matches_ >= options_.matches;
     const bool enoughHands = options_.hands > 0 && hands_ >= options_.hands;
@@ -371,22 +374,21 @@ void Session::LogChange(Change change) {
             break;
         case Change::kMove: {
             const MoveReport& m = model_.LastMove();
-            log_.Line("move", Field("hand", seen.number) + " " + Field("move", m.number) + " " +
-                                  Field("seat", m.seat) + " kind=" +
-                                  std::string(MoveKindWord(m.kind)) + " card=" + CardName(m.card) +
-                                  " suit=" + std::string(SuitName(m.suit)) +
-                                  " next=" + SeatText(m.nextTurn == kNoSeat ? -1 : m.nextTurn) +
-                                  " counts=" + NumberList(m.counts) + " " + Field("stock", m.stock) +
-                                  " by=" + std::string(MoveByWord(m.by)));
+            log_.Line("move",
+                      Field("hand", seen.number) + " " + Field("move", m.number) + " " +
+                          Field("seat", m.seat) + " kind=" + std::string(MoveKindWord(m.kind)) +
+                          " card=" + CardName(m.card) + " suit=" + std::string(SuitName(m.suit)) +
+                          " next=" + SeatText(m.nextTurn == kNoSeat ? -1 : m.nextTurn) +
+                          " counts=" + NumberList(m.counts) + " " + Field("stock", m.stock) +
+                          " by=" + std::string(MoveByWord(m.by)));
             break;
         }
         case Change::kOver: {
             const HandOver& o = model_.LastOver();
             log_.Line("over", Field("hand", seen.number) +
                                   " winner=" + SeatText(o.winner == kNoWinner ? -1 : o.winner) +
-                                  " end=" + std::string(HandEndWord(o.end)) +
-                                  " points=" + NumberList(o.points) +
-                                  " totals=" + NumberList(o.totals) +
+                                  " end=" + std::string(HandEndWord(o.end)) + " points=" +
+                                  NumberList(o.points) + " totals=" + NumberList(o.totals) +
                                   " match=" + (o.matchOver ? "over" : "on"));
             break;
         }

@@ -13,12 +13,12 @@
 #include <cstdint>
 #include <string>
 
+#include "backoff.h"
 #include "event_log.h"
 #include "game_link.h"
 #include "options.h"
 #include "table_model.h"
 #include "table_peers.h"
-#include "backoff.h"
 
 namespace eights::client {
 
@@ -124,7 +124,7 @@ private:
     bool wantSeat_ = false;  // in the lobby: listing tables and sitting
     DWORD listAt_ = 0;       // 0: no list due
     int sitTable_ = 0, sitSeat_ = -1;
-    bool sitting_ = false;   // a sit is on its way
+    bool sitting_ = false;  // a sit is on its way
 
     int moveSentAt_ = -1;  // the move number after which this seat's move went
     bool readySent_ = false;

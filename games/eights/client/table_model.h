@@ -38,10 +38,10 @@ struct SeenCards {
     bool inPlay = false;
     int number = 0;  // the hand in the match, from 1
     int dealer = 0;
-    int turn = -1;   // -1 once over
+    int turn = -1;  // -1 once over
     Card top = kNoCard;
-    Suit suit = kNoSuit;    // to follow
-    Card drawn = kNoCard;   // drawn this turn and playable: the only card that may be played
+    Suit suit = kNoSuit;      // to follow
+    Card drawn = kNoCard;     // drawn this turn and playable: the only card that may be played
     std::vector<Card> cards;  // this seat's, in the order dealt and drawn
     std::array<int, kSeats> counts{};
     int stock = 0;

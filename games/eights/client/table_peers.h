@@ -66,7 +66,7 @@ private:
     std::array<std::uint32_t, kSeats> peerIds_{};
     std::array<DWORD, kSeats> heardAt_{};  // tick time when last heard; 0: never
     std::array<bool, kSeats> heardInSession_{};
-    DWORD clock_ = 0;      // tick time since Start, ms
+    DWORD clock_ = 0;  // tick time since Start, ms
     DWORD nextBeat_ = 0;
 };
 
