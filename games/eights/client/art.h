@@ -18,10 +18,10 @@ constexpr int CardFrame(Card card) {
 inline constexpr int kBackFrame = kDeckSize;
 
 struct Art {
-    CBitmapEx cards;   // frames of layout::kCardWidth x kCardHeight
-    CBitmapEx table;   // the table, drawn in the middle of the window
-    CBitmapEx suits;   // four frames: the suits' signs
-    CBitmapEx marks;   // four frames: the pointers of the seats
+    CBitmapEx cards;  // frames of layout::kCardWidth x kCardHeight
+    CBitmapEx table;  // the table, drawn in the middle of the window
+    CBitmapEx suits;  // four frames: the suits' signs
+    CBitmapEx marks;  // four frames: the pointers of the seats
     // Loads every picture; false with the missing resource's name.
     bool Load(std::string* missing);
 };

@@ -42,8 +42,7 @@ void Backdrop::OnDraw(CDC* dc, CDC* scratch) {
 // --- CardSprite ---
 
 CardSprite::CardSprite(Painter& painter, Card card, const RECT& from, const RECT& to, int delay)
-    : painter_(painter), card_(card), from_(from), to_(to), delay_(delay),
-      stepsLeft_(kGlideSteps) {
+    : painter_(painter), card_(card), from_(from), to_(to), delay_(delay), stepsLeft_(kGlideSteps) {
     SetRect(&from_);
 }
 

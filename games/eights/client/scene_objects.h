@@ -25,7 +25,10 @@ struct Painter {
 class Backdrop final : public CGameObject {
 public:
     explicit Backdrop(Painter& painter);
-    void OnUpdate(UINT step) override { SetRedraw(step <= 1 || dirty_); dirty_ = false; }
+    void OnUpdate(UINT step) override {
+        SetRedraw(step <= 1 || dirty_);
+        dirty_ = false;
+    }
     void OnDraw(CDC* dc, CDC* scratch) override;
     void OnDestroy() override {}
     // Repaints the whole window at the next step.
@@ -82,7 +85,10 @@ private:
 class TableObject final : public CGameObject {
 public:
     explicit TableObject(DrawnTable& table);
-    void OnUpdate(UINT) override { SetRedraw(dirty_); dirty_ = false; }
+    void OnUpdate(UINT) override {
+        SetRedraw(dirty_);
+        dirty_ = false;
+    }
     void OnDraw(CDC* dc, CDC* scratch) override { table_.OnDraw(dc, scratch); }
     void OnDestroy() override {}
     void Refresh() { dirty_ = true; }
@@ -96,7 +102,10 @@ private:
 class SuitSign final : public CGameObject {
 public:
     SuitSign(Painter& painter, Suit suit, const RECT& rect);
-    void OnUpdate(UINT) override { SetRedraw(dirty_); dirty_ = false; }
+    void OnUpdate(UINT) override {
+        SetRedraw(dirty_);
+        dirty_ = false;
+    }
     void OnDraw(CDC* dc, CDC* scratch) override;
     void OnDestroy() override {}
     void Show(bool shown, Suit suit);

@@ -54,7 +54,8 @@ std::vector<TableScene::Wanted> TableScene::Layout(const TableModel& model) cons
                            layout::CardRect(place, i, seen.counts[seat])});
     }
     if (seen.stock > 0) out.push_back({"stock", kNoCard, layout::StockRect()});
-    if (IsCard(seen.top)) out.push_back({"top:" + CardName(seen.top), seen.top, layout::DiscardRect()});
+    if (IsCard(seen.top))
+        out.push_back({"top:" + CardName(seen.top), seen.top, layout::DiscardRect()});
     return out;
 }
 
@@ -141,7 +142,8 @@ void TableScene::ShowSuitChoice(bool shown) {
 }
 
 void TableScene::ShowEmote(int place, const std::wstring& text) {
-    auto* bubble = new TextBox(painter_, layout::BubbleRect(place), RGB(255, 255, 255), kEmoteSteps);
+    auto* bubble =
+        new TextBox(painter_, layout::BubbleRect(place), RGB(255, 255, 255), kEmoteSteps);
     bubble->SetText(text);
     AddObject(bubble);
     Raise();

@@ -124,8 +124,8 @@ bool TableWindow::Open(std::string* error) {
                       this, kFirstButtonId + b);
         button.LoadPicResStr(kButtonFaces);
         CClientDC dc(&button);
-        const CSize caption = dc.GetTextExtent(kButtonCaptions[b], static_cast<int>(
-                                                                     std::wcslen(kButtonCaptions[b])));
+        const CSize caption =
+            dc.GetTextExtent(kButtonCaptions[b], static_cast<int>(std::wcslen(kButtonCaptions[b])));
         button.SetTxtPos(CPoint((layout::kButtonWidth - caption.cx) / 2,
                                 (layout::kButtonHeight - caption.cy) / 2));
     }
@@ -271,7 +271,8 @@ void TableWindow::OnLButtonDown(UINT, CPoint point) {
             if (PtInRect(&r, point)) return NameSuit(suit);
         }
     }
-    const int index = layout::OwnCardAt(point, static_cast<int>(session_.Model().Cards().cards.size()));
+    const int index =
+        layout::OwnCardAt(point, static_cast<int>(session_.Model().Cards().cards.size()));
     if (index >= 0) return ClickCard(index);
     const RECT stock = layout::StockRect();
     if (PtInRect(&stock, point) && shown_[layout::kDraw]) OnDrawCard();
@@ -392,7 +393,8 @@ void TableWindow::UpdateButtons() {
     const TableModel& model = session_.Model();
     const auto legal = model.LegalMoves();
     auto allows = [&legal](MoveKind kind) {
-        return std::any_of(legal.begin(), legal.end(), [kind](const Move& m) { return m.kind == kind; });
+        return std::any_of(legal.begin(), legal.end(),
+                           [kind](const Move& m) { return m.kind == kind; });
     };
     const bool wanted[layout::kButtons] = {
         session_.Connected() && !model.Seated() && !session_.InLobby(),
@@ -447,17 +449,16 @@ bool TableWindow::Wants(const std::string& moment) const {
 
 void TableWindow::Screenshot(const std::string& moment) {
     const std::string folder = options_.screenshotDir.empty() ? "." : options_.screenshotDir;
-    const std::string file =
-        folder + "/eights-" + std::to_string(++shots_) + "-" + moment + ".png";
+    const std::string file = folder + "/eights-" + std::to_string(++shots_) + "-" + moment + ".png";
     if (!platform::display::SaveScreenPng(file)) {
         log_.Line("screenshot-failed", "file=" + file);
         return;
     }
     const SeenCards& seen = session_.Model().Cards();
-    log_.Line("screenshot", "file=" + file + " moment=" + moment + " frame=" + std::to_string(frame_) +
-                                " hand=" + std::to_string(seen.number) +
-                                " move=" + std::to_string(seen.lastMove) + " top=" + CardName(seen.top) +
-                                " cards=" + CardList(seen.cards) +
+    log_.Line("screenshot", "file=" + file + " moment=" + moment + " frame=" +
+                                std::to_string(frame_) + " hand=" + std::to_string(seen.number) +
+                                " move=" + std::to_string(seen.lastMove) +
+                                " top=" + CardName(seen.top) + " cards=" + CardList(seen.cards) +
                                 " seat=" + std::to_string(session_.Model().MySeat()));
 }
 

@@ -50,7 +50,8 @@ void Feed(TableModel& model, const Hand& hand) {
     }
     // Seen one card earlier, then the draw.
     HandStart before = StartAsSeen(hand, seat);
-    before.yourCards.erase(std::find(before.yourCards.begin(), before.yourCards.end(), hand.Drawn()));
+    before.yourCards.erase(
+        std::find(before.yourCards.begin(), before.yourCards.end(), hand.Drawn()));
     before.counts[seat] -= 1;
     before.stock += 1;
     model.Apply(before);
@@ -61,7 +62,8 @@ void Feed(TableModel& model, const Hand& hand) {
     draw.card = hand.Drawn();
     draw.suit = hand.SuitToFollow();
     draw.nextTurn = static_cast<std::uint8_t>(seat);
-    for (int s = 0; s < kSeats; ++s) draw.counts[s] = static_cast<std::uint8_t>(hand.Cards(s).size());
+    for (int s = 0; s < kSeats; ++s)
+        draw.counts[s] = static_cast<std::uint8_t>(hand.Cards(s).size());
     draw.stock = static_cast<std::uint8_t>(hand.StockCount());
     model.Apply(draw);
 }
@@ -102,15 +104,14 @@ TEST(EightsBot, FollowsTheRulesInTheirCornerCases) {
         const char* what;
         std::vector<Card> mine;
         Card top;
-        Suit suit;          // to follow
-        Card drawn;         // kNoCard, or one of mine drawn this turn
-        int stock;          // the rest go to the discard pile
+        Suit suit;   // to follow
+        Card drawn;  // kNoCard, or one of mine drawn this turn
+        int stock;   // the rest go to the discard pile
         Move expected;
     } cases[] = {
         {"a legal card of the most points goes first", Cards({"3H", "KH", "2C"}), C("5H"), 2,
          kNoCard, 20, Move::Play(C("KH"))},
-        {"the rank follows too", Cards({"5C", "2D"}), C("5H"), 2, kNoCard, 20,
-         Move::Play(C("5C"))},
+        {"the rank follows too", Cards({"5C", "2D"}), C("5H"), 2, kNoCard, 20, Move::Play(C("5C"))},
         {"an 8 goes last, naming the suit held most", Cards({"8S", "2D", "3D", "4C"}), C("KH"), 2,
          kNoCard, 20, Move::Play(C("8S"), 1)},
         {"an 8 on top asks for its named suit, not its own", Cards({"4S", "9C"}), C("8S"), 0,
@@ -136,12 +137,14 @@ TEST(EightsBot, FollowsTheRulesInTheirCornerCases) {
                     rest.push_back(card);
             }
         for (int seat = 1; seat < kSeats; ++seat)
-            for (int i = 0; i < 5; ++i) position.hands[seat].push_back(rest.back()), rest.pop_back();
+            for (int i = 0; i < 5; ++i)
+                position.hands[seat].push_back(rest.back()), rest.pop_back();
         position.stock.assign(rest.end() - c.stock, rest.end());
         rest.resize(rest.size() - c.stock);
         // With an empty stock the discard pile holds the top alone, as the server keeps it.
         position.discard = c.stock == 0 ? std::vector<Card>{} : rest;
-        if (c.stock == 0) position.hands[1].insert(position.hands[1].end(), rest.begin(), rest.end());
+        if (c.stock == 0)
+            position.hands[1].insert(position.hands[1].end(), rest.begin(), rest.end());
         position.discard.push_back(c.top);
         const auto hand = Hand::FromPosition(position, DealRandom(1));
         ASSERT_TRUE(hand) << c.what;

@@ -26,8 +26,9 @@ public:
     // The lines that begin with `what` followed by a space, or are `what`.
     std::vector<std::string> LinesOf(const std::string& what) const;
     // Waits for a line beginning with `prefix` at index `from` or later; its index.
-    std::optional<std::size_t> WaitForLine(const std::string& prefix, std::size_t from = 0,
-                                           std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    std::optional<std::size_t> WaitForLine(
+        const std::string& prefix, std::size_t from = 0,
+        std::chrono::milliseconds timeout = std::chrono::seconds(20));
     // Waits for the program to end; its exit status, or nothing at the deadline (or when a
     // signal ended it).
     std::optional<int> Wait(std::chrono::milliseconds timeout = std::chrono::seconds(30));
