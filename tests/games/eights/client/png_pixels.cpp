@@ -53,7 +53,8 @@ std::optional<Picture> ReadStoredPng(const std::string& path) {
     if (picture.width <= 0 || raw.size() < row * picture.height) return std::nullopt;
     for (int y = 0; y < picture.height; ++y) {
         if (raw[y * row] != 0) return std::nullopt;
-        picture.rgb.insert(picture.rgb.end(), raw.begin() + y * row + 1, raw.begin() + (y + 1) * row);
+        picture.rgb.insert(picture.rgb.end(), raw.begin() + y * row + 1,
+                           raw.begin() + (y + 1) * row);
     }
     return picture;
 }

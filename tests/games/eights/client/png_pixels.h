@@ -10,7 +10,7 @@ namespace eights_client_test {
 
 struct Picture {
     int width = 0, height = 0;
-    std::vector<std::uint8_t> rgb;  // top row first
+    std::vector<std::uint8_t> rgb;         // top row first
     std::uint32_t At(int x, int y) const;  // 0xRRGGBB
 };
 

@@ -30,8 +30,8 @@ namespace layout = eights::client::layout;
 class CardArt {
 public:
     CardArt() {
-        bitmap_ = static_cast<HBITMAP>(LoadImageW(nullptr, EIGHTS_ART_DIR L"/cards.bmp",
-                                                  IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+        bitmap_ = static_cast<HBITMAP>(
+            LoadImageW(nullptr, EIGHTS_ART_DIR L"/cards.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
         dc_ = CreateCompatibleDC(nullptr);
         old_ = SelectObject(dc_, bitmap_);
     }
@@ -65,7 +65,8 @@ private:
 
 std::vector<Card> CardsOf(const std::string& list) {
     std::vector<Card> out;
-    for (std::size_t at = 0; at + 2 <= list.size(); at += 3) out.push_back(*CardFromName(list.substr(at, 2)));
+    for (std::size_t at = 0; at + 2 <= list.size(); at += 3)
+        out.push_back(*CardFromName(list.substr(at, 2)));
     return out;
 }
 
@@ -75,14 +76,15 @@ TEST(EightsWindow, PlaysAHandByMouseAndItsScreenshotsShowTheCardsWhereTheModelSa
     TempDir temp;
     const std::string folder = temp.path().string();
     std::string error;
-    auto server = refserver_test::RefServer::StartProgram(
-        EIGHTS_SERVER_PROGRAM, {"--seed", "11", "--hands", "1"}, &error);
+    auto server = refserver_test::RefServer::StartProgram(EIGHTS_SERVER_PROGRAM,
+                                                          {"--seed", "11", "--hands", "1"}, &error);
     ASSERT_TRUE(server) << error;
     const std::string address = "127.0.0.1:" + std::to_string(server->TcpPort());
     std::vector<std::unique_ptr<ClientProcess>> bots;
     for (int i = 0; i < 3; ++i)
         bots.push_back(std::make_unique<ClientProcess>(
-            EIGHTS_PROGRAM, std::vector<std::string>{"--bot", "--server", address, "--think", "250"}));
+            EIGHTS_PROGRAM,
+            std::vector<std::string>{"--bot", "--server", address, "--think", "250"}));
     ClientProcess window(EIGHTS_PROGRAM,
                          {"--display", "headless", "--autoplay", "--server", address, "--name",
                           "Win", "--screenshots", folder, "--screenshot-at", "deal,move,over"});
@@ -104,7 +106,8 @@ TEST(EightsWindow, PlaysAHandByMouseAndItsScreenshotsShowTheCardsWhereTheModelSa
         EXPECT_FALSE(art.Shows(*picture, layout::DiscardRect(), other)) << "a test that can fail";
         const auto cards = CardsOf(Field(shot, "cards"));
         for (std::size_t i = 0; i < cards.size(); ++i) {
-            const RECT at = layout::CardRect(0, static_cast<int>(i), static_cast<int>(cards.size()));
+            const RECT at =
+                layout::CardRect(0, static_cast<int>(i), static_cast<int>(cards.size()));
             EXPECT_TRUE(art.Shows(*picture, at, cards[i])) << shot << " card " << i;
         }
     }
