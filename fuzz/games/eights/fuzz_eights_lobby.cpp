@@ -119,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 if (!c) break;
                 const eights_test::View& v = views[c];
                 ClientMessage message = ListTables{};
-                switch (in.Byte() % 7) {
+                switch (in.Byte() % 8) {
                     case 0:
                         message = Sit{static_cast<std::uint16_t>(in.Byte() % (kTables + 2)),
                                       static_cast<std::uint8_t>(in.Byte() % 5),
@@ -145,6 +145,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                         break;
                     case 5:
                         message = Pass{};
+                        break;
+                    case 6:
+                        message = Emote{in.Byte()};
                         break;
                     default:
                         break;
