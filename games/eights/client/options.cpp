@@ -209,7 +209,9 @@ written %XX):
   peer-open peer=ID seat=S          a peer session with another seat's player
   peer-close peer=ID seat=S heard=yes|no
   emote seat=S emote=NAME via=peer|server
-  screenshot file=PATH frame=N hand=H move=M
+  box text=TEXT                     a message box opened (the window), and when it closed:
+  box-closed answer=1|2|-1          OK, Cancel or Escape, or no box could be made
+  screenshot file=PATH moment=M frame=N hand=H move=M top=CARD cards=CARD,... seat=S
   end status=finished|gave-up|elsewhere|closed hands=N matches=N
 
 Exit status: 0 when the matches (or hands) asked for were played, 1 when the server could not

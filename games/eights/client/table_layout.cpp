@@ -79,11 +79,11 @@ RECT PlateRect(int place) {
         case 0:
             return Sized(kWidth / 2 - 90, 474, 180, 20);
         case 1:
-            return Sized(10, 130, 150, 20);
+            return Sized(4, 130, 190, 20);
         case 2:
             return Sized(kWidth / 2 - 90, 10, 180, 20);
         default:
-            return Sized(kWidth - 160, 130, 150, 20);
+            return Sized(kWidth - 194, 130, 190, 20);
     }
 }
 

@@ -137,12 +137,10 @@ bool TableWindow::Open(std::string* error) {
     int answerMs = options_.answerBoxesMs;
     if (answerMs < 0 && !platform::ModalLoopsCanBeAnswered()) answerMs = kAnswerHeadlessMs;
     if (answerMs >= 0) {
-        platform::SetModalIdleHook([answerMs, shownAt = DWORD(0)](HWND dialog) mutable {
-            static HWND last = nullptr;
-            if (dialog != last) last = dialog, shownAt = platform::UiClockNow();
-            if (platform::UiClockNow() - shownAt >= DWORD(answerMs)) {
+        // Each modal loop calls a copy of the hook: what it keeps lives in the window.
+        platform::SetModalIdleHook([this, answerMs](HWND) {
+            if (platform::UiClockNow() - boxShownAt_ >= DWORD(answerMs)) {
                 platform::display::InjectKey(VK_ESCAPE);
-                last = nullptr;
             } else {
                 platform::display::IdleStep(kTickMs);
             }
@@ -220,6 +218,9 @@ void TableWindow::OnNews(News news) {
     std::wstring text;
     switch (news) {
         case News::kLinkLost:
+            scene_.Sync(session_.Model(), Change::kUnseated);  // what was on the table is gone
+            UpdateButtons();
+            UpdateBanner();
             text = L"The link to the server was lost. Reconnecting...";
             break;
         case News::kRejoined:
@@ -435,7 +436,10 @@ void TableWindow::UpdateBanner() {
 
 int TableWindow::Ask(const std::wstring& text) {
     boxOpen_ = true;
+    boxShownAt_ = platform::UiClockNow();
+    log_.Line("box", "text=" + EscapedText(text));
     const int answer = GameMsg(CString(text.c_str()), this);
+    log_.Line("box-closed", "answer=" + std::to_string(answer));
     boxOpen_ = false;
     FocusBack();
     if (!news_.empty()) PostMessage(kShowNewsMessage);

@@ -81,6 +81,7 @@ private:
     DWORD lastPointerSent_ = 0;
     std::deque<std::wstring> news_;
     bool boxOpen_ = false;
+    DWORD boxShownAt_ = 0;       // UI clock time the open box was shown
     std::string pendingMoment_;  // a screenshot for once the cards are at rest
     int shots_ = 0;
 };
