@@ -30,6 +30,10 @@ int main(int argc, char** argv) {
         std::fputs(refserver::UsageText().c_str(), stdout);
         return 0;
     }
+    if (parsed.version) {
+        std::fputs(refserver::VersionLine("refserver").c_str(), stdout);
+        return 0;
+    }
     if (!parsed.options) {
         std::fprintf(stderr, "refserver: %s\n", parsed.error.c_str());
         return 2;

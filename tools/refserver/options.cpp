@@ -1,6 +1,7 @@
 #include "options.h"
 
 #include <arpa/inet.h>
+#include <platform/base/corvane_version.h>
 
 #include <algorithm>
 #include <charconv>
@@ -48,6 +49,9 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         };
         if (word == "--help" || word == "-h") {
             result.help = true;
+            return result;
+        } else if (word == "--version") {
+            result.version = true;
             return result;
         } else if (word == "--bind") {
             const std::string* v = value();
@@ -129,6 +133,7 @@ std::string ServerOptionsHelp() {
   --peers-per-address N  peer ids registered from one address at once; registers of more ids
                        are dropped (default 256)
   --no-commands        do not read commands from standard input (stop with SIGINT or SIGTERM)
+  --version            print the version and stop
   --help               this text
 )";
 }
@@ -159,6 +164,10 @@ dropped rather than wait, and a line "log dropped=N" tells how many once output 
 
 Commands on standard input, one per line (each answered by "ok" or "error: ..."):
 )" + CommandsHelp();
+}
+
+std::string VersionLine(const std::string& program) {
+    return program + " " CORVANE_VERSION_STRING "\n";
 }
 
 }  // namespace refserver

@@ -37,6 +37,7 @@ struct ParseResult {
     std::optional<Options> options;  // nothing on an error or for --help
     std::string error;               // the first bad word, explained
     bool help = false;
+    bool version = false;  // --version: print the version and stop
 };
 
 // Parses the program's arguments (without the program name).
@@ -48,5 +49,7 @@ std::string UsageText();
 // (the core's Server::Commands unless others are given), one or more indented lines each.
 std::string ServerOptionsHelp();
 std::string CommandsHelp(std::span<const CommandInfo> commands = {});
+// The --version line: the program's name and the package's version.
+std::string VersionLine(const std::string& program);
 
 }  // namespace refserver

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -83,6 +85,19 @@ TEST(LogWriter, FinishGivesUpOnAReaderThatNeverReads) {
 // The program with standard output on a pipe that nobody reads for a while: three thousand
 // registrations make twice the pipe's worth of event lines, and the normal client is still
 // answered; the lines are all there once the output is read.
+TEST(ProgramOutput, VersionPrintsThePackagesVersionAndStops) {
+    FILE* program = popen(CORVANE_REFSERVER_PROGRAM " --version", "r");
+    ASSERT_NE(program, nullptr);
+    std::string out;
+    char buffer[256];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, program)) > 0;)
+        out.append(buffer, got);
+    const int status = pclose(program);
+    EXPECT_EQ(out, "refserver " CORVANE_PROJECT_VERSION "\n");
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 TEST(ProgramOutput, AStalledReaderDoesNotStallTheClients) {
     std::string error;
     auto server =
