@@ -1,5 +1,11 @@
-# Installs the build into a fresh prefix and uses it as a game developer does:
-#   - the installed reference server runs, and each installed header compiles alone;
+# Installs the build into a fresh prefix, or takes a prefix installed already (the Debian
+# packages' /usr), and uses it as a game developer does:
+#   - the libraries carry the major version in their names, the licence is there, the
+#     installed reference server runs and tells its version, each installed header compiles
+#     alone;
+#   - find_package refuses a program that asks for the previous major version;
+#   - a client tells the version it was compiled against and runs with, and the font
+#     configuration the library found in the package's data folder;
 #   - a small client built with find_package(Corvane CONFIG) and with pkg-config runs;
 #   - a test of a server link against the reference server, started by the installed test
 #     helper in process and as the installed program, passes;
@@ -12,7 +18,8 @@
 #     server through the installed SDL driver module and show a moving scene while their loop
 #     runs (examples_on_display.py; skipped without Xvfb).
 # No program is given LD_LIBRARY_PATH: the package's run paths must find the libraries.
-# Arguments: -DBUILD_DIR= -DSOURCE_DIR= -DDOCS_EXAMPLES= -DWORK_DIR= -DGENERATOR= -DPYTHON=
+# Arguments: -DBUILD_DIR= (to install) or -DPREFIX= (installed already), -DSOURCE_DIR=
+#            -DDOCS_EXAMPLES= -DWORK_DIR= -DGENERATOR= -DVERSION= -DLIBDIR= -DDATADIR= -DPYTHON=
 #            [-DSANITIZE=address,...]
 file(REMOVE_RECURSE ${WORK_DIR})
 # A client of sanitized libraries must carry the sanitizer runtime itself.
@@ -20,7 +27,12 @@ set(client_flags "")
 if(SANITIZE)
   set(client_flags "-fsanitize=${SANITIZE}")
 endif()
-set(prefix ${WORK_DIR}/prefix)
+if(PREFIX)
+  set(prefix ${PREFIX})
+else()
+  set(prefix ${WORK_DIR}/prefix)
+endif()
+string(REGEX MATCH "^[0-9]+" major ${VERSION})
 set(ENV{CORVANE_DISPLAY} headless)
 unset(ENV{LD_LIBRARY_PATH})
 
@@ -47,10 +59,28 @@ function(pkg_config_flags out)
 endfunction()
 
 file(MAKE_DIRECTORY ${WORK_DIR})
-run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
-set(ENV{PKG_CONFIG_PATH} ${prefix}/lib/pkgconfig)
+if(NOT PREFIX)
+  run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+endif()
+set(ENV{PKG_CONFIG_PATH} ${prefix}/${LIBDIR}/pkgconfig)
+
+# A program linked against major version N loads lib<name>.so.N.
+foreach(library Corvane CorvaneUI Network CorvanePlatformKernel CorvanePlatformUI)
+  run(readelf -d ${prefix}/${LIBDIR}/lib${library}.so)
+  if(NOT run_output MATCHES "\\(SONAME\\)[^\n]*\\[lib${library}\\.so\\.${major}\\]")
+    message(FATAL_ERROR "lib${library}.so does not name itself lib${library}.so.${major}:\n${run_output}")
+  endif()
+endforeach()
+if(NOT EXISTS ${prefix}/share/doc/corvane/LICENSE)
+  message(FATAL_ERROR "the licence is not installed as share/doc/corvane/LICENSE")
+endif()
+
 # The reference server runs from the prefix; the examples that need a server use it.
 run(${prefix}/bin/refserver --help)
+run(${prefix}/bin/refserver --version)
+if(NOT run_output STREQUAL "refserver ${VERSION}\n")
+  message(FATAL_ERROR "refserver --version printed '${run_output}', not 'refserver ${VERSION}'")
+endif()
 set(REFSERVER ${prefix}/bin/refserver)
 # So does the table server of the game.
 run(${prefix}/bin/eights-server --help)
@@ -70,6 +100,22 @@ run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/client -B ${WORK_DIR}/client -G ${GENERATO
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/client)
 run(${WORK_DIR}/client/installed_client)
 message(STATUS "find_package client: ${run_output}")
+if(NOT run_output MATCHES "compiled against ${VERSION}, runs with ${VERSION}\n")
+  message(FATAL_ERROR "the client does not see version ${VERSION}")
+endif()
+if(NOT run_output MATCHES "font configuration ${prefix}/${DATADIR}/corvane/corvane-fonts.conf\n")
+  message(FATAL_ERROR "the library did not take its font configuration from the package's "
+                      "data folder ${prefix}/${DATADIR}/corvane")
+endif()
+# A program written against the previous major version is told so when it is configured.
+math(EXPR previous "${major} - 1")
+execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR}/client -B ${WORK_DIR}/client-previous
+                        -G ${GENERATOR} -DCMAKE_PREFIX_PATH=${prefix}
+                        -DCORVANE_ASKED_VERSION=${previous}.0
+                RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(result EQUAL 0 OR NOT "${out}${err}" MATCHES "version: ${VERSION}")
+  message(FATAL_ERROR "find_package(Corvane ${previous}.0) did not refuse version ${VERSION}:\n${out}\n${err}")
+endif()
 pkg_config_flags(flags corvane corvaneui)
 run(c++ -std=c++20 ${client_flags} ${SOURCE_DIR}/client/main.cpp -o ${WORK_DIR}/pkgconfig_client
     ${flags})
@@ -110,7 +156,7 @@ foreach(script examples buttons)
       WORKING_DIRECTORY ${DOCS_EXAMPLES}/art)
   run(${CMAKE_COMMAND} -DEMBED_INPUT=${pkg_dir}/${script}.res
       -DEMBED_OUTPUT=${pkg_dir}/${script}_res.cpp
-      -P ${prefix}/lib/cmake/Corvane/CorvaneResources.cmake)
+      -P ${prefix}/${LIBDIR}/cmake/Corvane/CorvaneResources.cmake)
 endforeach()
 pkg_config_flags(flags corvane corvaneui)
 foreach(example IN LISTS examples)

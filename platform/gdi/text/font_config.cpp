@@ -22,7 +22,9 @@ std::filesystem::path LibraryFolder() {
 
 std::vector<std::filesystem::path> Candidates() {
     std::vector<std::filesystem::path> out;
-    if (auto folder = LibraryFolder(); !folder.empty()) out.push_back(folder / kFileName);
+    if (auto folder = LibraryFolder(); !folder.empty()) {
+        out.push_back((folder / CORVANE_DATA_FROM_LIBRARY / kFileName).lexically_normal());
+    }
 #ifdef CORVANE_FONTS_SOURCE_DIR
     out.push_back(std::filesystem::path(CORVANE_FONTS_SOURCE_DIR) / kFileName);
 #endif

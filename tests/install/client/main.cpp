@@ -1,7 +1,10 @@
-// Derives from both libraries' classes and calls them, as a game client does.
+// Derives from both libraries' classes and calls them, as a game client does; prints the
+// version it was compiled against and runs with, and the font configuration the library found.
 #include <corvane/connection/CCorvane.h>
 #include <corvaneui/table/CGTable.h>
 #include <corvaneui/table/CPlayer.h>
+#include <platform/base/corvane_version.h>
+#include <platform/gdi/text/font_testing.h>
 
 #include <cstdio>
 
@@ -31,6 +34,8 @@ int main() {
     table.Create(7, 4);
     CPlayer player;
     if (!table.TakeSeat(2, &player, 0) || table.IsTableEmpty(nullptr)) return 3;
+    std::printf("compiled against %s, runs with %s\n", CORVANE_VERSION_STRING, CorvaneVersion());
+    std::printf("font configuration %s\n", platform::GetFontSetForTesting().configFile.c_str());
     std::puts("installed client ok");
     return 0;
 }

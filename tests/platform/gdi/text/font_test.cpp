@@ -21,10 +21,11 @@ std::string FileName(const std::string& path) {
     return path.substr(path.find_last_of('/') + 1);
 }
 
-// The set is the platform's files and nothing else, wherever they were found.
+// The set is the platform's files and nothing else, wherever they were found; the
+// configuration comes from the data folder beside the library folder, as once installed.
 TEST(Font, TheFontSetIsOurConfigurationAndOurFiles) {
     const platform::FontSetForTesting set = platform::GetFontSetForTesting();
-    EXPECT_TRUE(EndsWith(set.configFile, "/corvane-fonts.conf")) << set.configFile;
+    EXPECT_TRUE(EndsWith(set.configFile, "/share/corvane/corvane-fonts.conf")) << set.configFile;
     std::set<std::string> names;
     for (const std::string& file : set.files) names.insert(FileName(file));
     EXPECT_EQ(names, OurFontFiles()) << "scripts/bootstrap installs them";
