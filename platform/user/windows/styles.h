@@ -1,7 +1,7 @@
 #pragma once
 // Window, dialog and button style bits and the standard dialog command ids, as plain numbers so
 // that resource scripts can include this header too (the resource compiler defines RC_INVOKED
-// and reads only the #defines).
+// and reads only the `#define` lines).
 #include <platform/kernel/command_ids.h>
 
 #define WS_OVERLAPPED 0x00000000L
