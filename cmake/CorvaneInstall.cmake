@@ -113,3 +113,9 @@ endforeach()
 # The licence goes with the libraries, so that every installation carries it.
 set(CORVANE_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/corvane)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CORVANE_DOC_DIR} COMPONENT runtime)
+
+# Where an installation puts things, for the install test and the package test, which use an
+# installed prefix from outside this build (VERSION, LIBDIR, DATADIR).
+file(WRITE ${PROJECT_BINARY_DIR}/corvane-install-layout.cmake
+     "set(VERSION ${PROJECT_VERSION})\nset(LIBDIR ${CMAKE_INSTALL_LIBDIR})\n"
+     "set(DATADIR ${CMAKE_INSTALL_DATADIR})\n")

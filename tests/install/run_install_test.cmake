@@ -19,8 +19,9 @@
 #     runs (examples_on_display.py; skipped without Xvfb).
 # No program is given LD_LIBRARY_PATH: the package's run paths must find the libraries.
 # Arguments: -DBUILD_DIR= (to install) or -DPREFIX= (installed already), -DSOURCE_DIR=
-#            -DDOCS_EXAMPLES= -DWORK_DIR= -DGENERATOR= -DVERSION= -DLIBDIR= -DDATADIR= -DPYTHON=
-#            [-DSANITIZE=address,...]
+#            -DDOCS_EXAMPLES= -DWORK_DIR= -DGENERATOR= -DPYTHON= -DLAYOUT= (the build's
+#            corvane-install-layout.cmake: VERSION, LIBDIR, DATADIR) [-DSANITIZE=address,...]
+include(${LAYOUT})
 file(REMOVE_RECURSE ${WORK_DIR})
 # A client of sanitized libraries must carry the sanitizer runtime itself.
 set(client_flags "")
@@ -86,7 +87,8 @@ set(REFSERVER ${prefix}/bin/refserver)
 run(${prefix}/bin/eights-server --help)
 
 # Only public headers are installed, and each compiles alone.
-file(GLOB_RECURSE internal_headers ${prefix}/include/*/internal/*)
+file(GLOB_RECURSE internal_headers ${prefix}/include/corvane/*/internal/*
+     ${prefix}/include/corvane-platform/*/internal/* ${prefix}/include/corvane-tools/*/internal/*)
 if(internal_headers)
   message(FATAL_ERROR "internal headers were installed: ${internal_headers}")
 endif()

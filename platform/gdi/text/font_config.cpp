@@ -11,19 +11,26 @@ namespace {
 
 constexpr const char* kFileName = "corvane-fonts.conf";
 
-// The folder of the shared object this function lives in.
-std::filesystem::path LibraryFolder() {
+// The path of the shared object this function lives in, as the loader opened it.
+std::filesystem::path LibraryPath() {
     Dl_info info{};
     if (dladdr(reinterpret_cast<void*>(&LoadFontConfig), &info) == 0 || !info.dli_fname) {
         return {};
     }
-    return std::filesystem::path(info.dli_fname).parent_path();
+    return info.dli_fname;
 }
 
+// The data folder lies at the same place relative to the library folder as when installed:
+// from the folder the loader opened the library in, and from where the library really is, since
+// the loader may reach it through a link (/lib for /usr/lib on a merged /usr).
 std::vector<std::filesystem::path> Candidates() {
     std::vector<std::filesystem::path> out;
-    if (auto folder = LibraryFolder(); !folder.empty()) {
-        out.push_back((folder / CORVANE_DATA_FROM_LIBRARY / kFileName).lexically_normal());
+    const std::filesystem::path library = LibraryPath();
+    std::error_code ec;
+    for (const auto& path : {library, std::filesystem::canonical(library, ec)}) {
+        if (path.empty()) continue;
+        auto file = (path.parent_path() / CORVANE_DATA_FROM_LIBRARY / kFileName).lexically_normal();
+        if (out.empty() || out.back() != file) out.push_back(file);
     }
 #ifdef CORVANE_FONTS_SOURCE_DIR
     out.push_back(std::filesystem::path(CORVANE_FONTS_SOURCE_DIR) / kFileName);
