@@ -4,6 +4,10 @@
 #   libcorvane2       runtime: the five shared libraries, share/corvane, the licence
 #   libcorvane-dev    development: headers, .so links, the CMake package, .pc files, the
 #                     reference server's test helper
+#   libcorvane2-display-<name>
+#                     display_<name>: the module of each display driver built (the SDL one:
+#                     libcorvane2-display-sdl), so that only a program's display pulls in its
+#                     libraries; the runtime package recommends them
 #   corvane-servers   servers: the programs of corvane_server_programs (CorvaneInstall.cmake)
 #   corvane-doc       documentation: the API reference (when CORVANE_BUILD_API_REFERENCE is on)
 #
@@ -15,6 +19,19 @@ set(corvane_packages runtime ${corvane_runtime_package} development libcorvane-d
 if(CORVANE_BUILD_API_REFERENCE)
   list(APPEND corvane_packages documentation corvane-doc)
 endif()
+get_property(corvane_display_drivers GLOBAL PROPERTY CORVANE_BUILT_DISPLAY_DRIVERS)
+set(corvane_display_packages "")
+foreach(driver IN LISTS corvane_display_drivers)
+  set(package ${corvane_runtime_package}-display-${driver})
+  list(APPEND corvane_packages display_${driver} ${package})
+  list(APPEND corvane_display_packages ${package})
+  string(TOUPPER ${driver} DRIVER)
+  set(CPACK_COMPONENT_DISPLAY_${DRIVER}_DESCRIPTION "Corvane display driver ${driver}
+The module the window system loads when a program chooses the display driver ${driver}
+(CORVANE_DISPLAY=${driver}).")
+  set(CPACK_COMPONENT_DISPLAY_${DRIVER}_DEPENDS runtime)
+  set(CPACK_DEBIAN_DISPLAY_${DRIVER}_PACKAGE_SECTION libs)
+endforeach()
 
 # Every Debian package carries the licence as share/doc/<package>/copyright, in the machine-
 # readable form. Only a package's own installation takes it: a plain install has
@@ -70,6 +87,8 @@ platform layer they stand on.")
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
 # The faces every text is drawn with (docs/guide-corvaneui.md, "Fonts").
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "fonts-dejavu-core, fonts-dejavu-extra, fonts-arphic-uming")
+# A desktop program shows through a driver; a headless one needs none.
+list(JOIN corvane_display_packages ", " CPACK_DEBIAN_RUNTIME_PACKAGE_RECOMMENDS)
 
 set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION "Corvane client base libraries: development files
 Headers, the CMake package (find_package(Corvane)), pkg-config files and the reference

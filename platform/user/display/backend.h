@@ -7,7 +7,7 @@
 //
 // Backends are chosen by name at run time (display.h: SelectBackend). The headless one is part
 // of the window system; every other driver is a module of its own,
-// <libdir>/corvane-display/<name>.so beside the platform's UI library, loaded the first time its
+// `<libdir>/corvane-display/<name>.so` beside the platform's UI library, loaded the first time its
 // name is chosen. A module defines its entry with CORVANE_DISPLAY_DRIVER below. A program may
 // also register a backend of its own with RegisterBackend. A backend is used from the thread
 // that selected it, except Wake, which any thread may call.
