@@ -38,7 +38,8 @@ add_custom_command(
           ${corvane_api_input_list}
   COMMAND ${CMAKE_COMMAND} -E touch ${corvane_api_stamp}
   DEPENDS ${corvane_api_headers} ${CORVANE_GENERATED_INCLUDE_DIR}/platform/base/corvane_version.h
-          ${corvane_api_output}/Doxyfile ${corvane_api_dir}/header_comments.py
+          ${corvane_api_output}/Doxyfile ${corvane_api_dir}/mainpage.md
+          ${corvane_api_dir}/header_comments.py
           ${corvane_api_dir}/check_reference.py
   WORKING_DIRECTORY ${corvane_api_output}
   COMMENT "Building the API reference"
