@@ -15,10 +15,11 @@ find_program(CORVANE_DOCS_PYTHON NAMES python3 HINTS /usr/bin REQUIRED)
 
 set(corvane_api_dir ${PROJECT_SOURCE_DIR}/docs/api)
 set(corvane_api_output ${PROJECT_BINARY_DIR}/api)
-# What a program includes from: the sources' public headers, the generated ones, the test helper.
+# What a program includes from: the sources' public headers, the generated ones, the test helper
+# and the seam of a served game.
 set(corvane_api_input_list ${PROJECT_SOURCE_DIR}/corvane ${PROJECT_SOURCE_DIR}/corvaneui
     ${PROJECT_SOURCE_DIR}/platform ${PROJECT_SOURCE_DIR}/tools/refserver/testing
-    ${CORVANE_GENERATED_INCLUDE_DIR})
+    ${PROJECT_SOURCE_DIR}/tools/refserver/game.h ${CORVANE_GENERATED_INCLUDE_DIR})
 # The Doxyfile takes lists of quoted paths.
 list(TRANSFORM corvane_api_input_list REPLACE "(.+)" "\"\\1\"" OUTPUT_VARIABLE corvane_api_inputs)
 list(JOIN corvane_api_inputs " " corvane_api_inputs)
@@ -27,7 +28,8 @@ configure_file(${corvane_api_dir}/Doxyfile.in ${corvane_api_output}/Doxyfile @ON
 
 file(GLOB_RECURSE corvane_api_headers CONFIGURE_DEPENDS
      ${PROJECT_SOURCE_DIR}/corvane/*.h ${PROJECT_SOURCE_DIR}/corvaneui/*.h
-     ${PROJECT_SOURCE_DIR}/platform/*.h ${PROJECT_SOURCE_DIR}/tools/refserver/testing/*.h)
+     ${PROJECT_SOURCE_DIR}/platform/*.h ${PROJECT_SOURCE_DIR}/tools/refserver/testing/*.h
+     ${PROJECT_SOURCE_DIR}/tools/refserver/game.h)
 # A stamp, written only when the reference was made without a warning and passed the check.
 set(corvane_api_stamp ${corvane_api_output}/api_reference.stamp)
 add_custom_command(

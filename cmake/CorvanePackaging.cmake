@@ -100,8 +100,7 @@ set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SUGGESTS "binutils-mingw-w64-x86-64, cpp")
 
 list(JOIN corvane_server_programs ", " corvane_server_names)
 set(CPACK_COMPONENT_SERVERS_DESCRIPTION "Corvane servers for trying game clients
-Programs to run game clients against: ${corvane_server_names} (refserver is the reference game
-and rendezvous server).")
+Programs to run game clients against: ${corvane_server_names}.")
 set(CPACK_COMPONENT_SERVERS_DEPENDS runtime)
 set(CPACK_DEBIAN_SERVERS_PACKAGE_SECTION net)
 

@@ -77,14 +77,15 @@ if(NOT EXISTS ${prefix}/share/doc/corvane/LICENSE)
 endif()
 
 # The reference server runs from the prefix; the examples that need a server use it.
-run(${prefix}/bin/refserver --help)
-run(${prefix}/bin/refserver --version)
-if(NOT run_output STREQUAL "refserver ${VERSION}\n")
-  message(FATAL_ERROR "refserver --version printed '${run_output}', not 'refserver ${VERSION}'")
-endif()
+# So does the table server of the game. Each tells the package's version.
+foreach(server refserver eights-server)
+  run(${prefix}/bin/${server} --help)
+  run(${prefix}/bin/${server} --version)
+  if(NOT run_output STREQUAL "${server} ${VERSION}\n")
+    message(FATAL_ERROR "${server} --version printed '${run_output}', not '${server} ${VERSION}'")
+  endif()
+endforeach()
 set(REFSERVER ${prefix}/bin/refserver)
-# So does the table server of the game.
-run(${prefix}/bin/eights-server --help)
 
 # Only public headers are installed, and each compiles alone.
 file(GLOB_RECURSE internal_headers ${prefix}/include/corvane/*/internal/*

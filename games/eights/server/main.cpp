@@ -31,6 +31,10 @@ int main(int argc, char** argv) {
         std::fputs(eights::server::UsageText().c_str(), stdout);
         return 0;
     }
+    if (parsed.version) {
+        std::fputs(refserver::VersionLine("eights-server").c_str(), stdout);
+        return 0;
+    }
     if (!parsed.setup) {
         std::fprintf(stderr, "eights-server: %s\n", parsed.error.c_str());
         return 2;

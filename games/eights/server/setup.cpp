@@ -68,7 +68,8 @@ SetupResult ParseSetup(const std::vector<std::string>& args) {
     }
     refserver::ParseResult server = refserver::ParseOptions(serverWords);
     result.help = server.help;
-    if (server.help) return result;
+    result.version = server.version;
+    if (server.help || server.version) return result;
     if (!server.options) {
         result.error = server.error;
         return result;

@@ -21,6 +21,7 @@ struct SetupResult {
     std::optional<Setup> setup;  // nothing on an error or for --help
     std::string error;           // the first bad word, explained
     bool help = false;
+    bool version = false;  // --version: print the version and stop
 };
 
 // Parses the program's arguments (without the program name).

@@ -42,6 +42,16 @@ TEST(EightsServerProgram, OptionsAreCheckedAndTheHelpListsThem) {
         EXPECT_EQ(ExitStatus(bad), 2) << bad;
 }
 
+TEST(EightsServerProgram, VersionPrintsThePackagesVersionAndStops) {
+    FILE* out = popen((std::string(EIGHTS_SERVER_PROGRAM) + " --version").c_str(), "r");
+    ASSERT_TRUE(out);
+    char line[256] = {};
+    const bool read = std::fgets(line, sizeof line, out) != nullptr;
+    EXPECT_EQ(pclose(out), 0);
+    ASSERT_TRUE(read);
+    EXPECT_STREQ(line, "eights-server " CORVANE_PROJECT_VERSION "\n");
+}
+
 TEST(EightsServerProgram, ItsCommandsTellWhatItDoes) {
     auto server = StartProgram({"--tables", "2", "--seed", "4", "--turn-timeout", "0"});
     ASSERT_TRUE(server);
