@@ -6,10 +6,7 @@
 
 namespace platform::gdi {
 
-bool SameFormat(const PixelFormat& a, const PixelFormat& b) {
-    if (a.bpp != b.bpp || a.monoDdb != b.monoDdb) return false;
-    if (a.bpp == 16) return a.rgb565 == b.rgb565;
-    if (!a.Indexed()) return true;
+bool SameTable(const PixelFormat& a, const PixelFormat& b) {
     return a.table.size() == b.table.size() &&
            std::memcmp(a.table.data(), b.table.data(), a.table.size() * sizeof(RGBQUAD)) == 0;
 }

@@ -25,7 +25,14 @@ struct PixelFormat {
     bool Indexed() const { return bpp <= 8; }
 };
 
-bool SameFormat(const PixelFormat& a, const PixelFormat& b);
+// Whether pixels of one format mean the same in the other (inline: the raster engine asks on
+// every blit).
+bool SameTable(const PixelFormat& a, const PixelFormat& b);
+inline bool SameFormat(const PixelFormat& a, const PixelFormat& b) {
+    if (a.bpp != b.bpp || a.monoDdb != b.monoDdb) return false;
+    if (a.bpp == 16) return a.rgb565 == b.rgb565;
+    return !a.Indexed() || SameTable(a, b);
+}
 
 // The bounding rectangle of what was drawn into a surface since it was last taken, gathered
 // only for surfaces that are watched (window surfaces and the screen), so that the window system
