@@ -148,7 +148,7 @@ inline BOOL TransferUnscaled(HDC dst, int x, int y, int width, int height, HDC s
                              int srcY, BYTE rop, const COLORREF* key) {
     const DcObject* dstDc = FindDc(dst);
     const DcObject* srcDc = FindDc(src);
-    const BitmapObject* dstBitmap = dstDc ? DcBitmap(*dstDc) : nullptr;
+    BitmapObject* dstBitmap = dstDc ? DcBitmap(*dstDc) : nullptr;
     const BitmapObject* srcBitmap = srcDc ? DcBitmap(*srcDc) : nullptr;
     if (dstBitmap && srcBitmap &&
         DrawUnscaled(*dstDc, dstBitmap->surface, *srcDc, srcBitmap->surface, x, y, width, height,

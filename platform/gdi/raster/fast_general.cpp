@@ -289,7 +289,8 @@ void MapSpan(const Axis& a, long long first, std::size_t count, int* lo, int* hi
     }
 }
 
-void DrawConverted(const RasterJob& job, const DstRows& rows, const PixelKernels& kernels) {
+void DrawConverted(const RasterJob& job, const DstRows& rows) {
+    const PixelKernels& kernels = ActivePixelKernels();
     Buffers& buf = ThreadBuffers();
     const BufferLease lease{&buf};
     const int bpp = rows.bpp, phase = rows.phase;

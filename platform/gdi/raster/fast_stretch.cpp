@@ -39,14 +39,8 @@ GatherFn GatherFor(int bpp) {
 
 }  // namespace
 
-bool CanDrawStretchedCopy(const RasterJob& job, const DstRows& rows) {
-    const bool combines = (job.x.combine != Combine::kNearest && job.x.sn > job.x.dn) ||
-                          (job.y.combine != Combine::kNearest && job.y.sn > job.y.dn);
-    return job.conv.kind == Converter::kIdentity && rows.bpp >= 8 && !combines && !job.keyed &&
-           job.src != job.dst;
-}
-
-void DrawStretchedCopy(const RasterJob& job, const DstRows& rows, const PixelKernels& kernels) {
+void DrawStretchedCopy(const RasterJob& job, const DstRows& rows) {
+    const PixelKernels& kernels = ActivePixelKernels();
     Buffers& buf = ThreadBuffers();
     const BufferLease lease{&buf};
     const std::size_t count = static_cast<std::size_t>(rows.y1 - rows.y0);

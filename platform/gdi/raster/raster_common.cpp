@@ -95,13 +95,7 @@ Converter MakeConverter(const PixelFormat& src, const PixelFormat& dst, COLORREF
     return c;
 }
 
-namespace {
-std::atomic<platform::BlitPath> g_path{platform::BlitPath::kFast};
-}
-
-bool FastEngineSelected() {
-    return g_path.load(std::memory_order_relaxed) == platform::BlitPath::kFast;
-}
+std::atomic<platform::BlitPath> g_blitPath{platform::BlitPath::kFast};
 
 void Run(const RasterJob& job) {
     if (FastEngineSelected()) {
@@ -115,9 +109,9 @@ void Run(const RasterJob& job) {
 
 namespace platform {
 void SetBlitPathForTesting(BlitPath path) {
-    gdi::g_path.store(path);
+    gdi::g_blitPath.store(path);
 }
 BlitPath GetBlitPathForTesting() {
-    return gdi::g_path.load();
+    return gdi::g_blitPath.load();
 }
 }  // namespace platform

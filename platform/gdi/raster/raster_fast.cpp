@@ -1,10 +1,10 @@
-// The fast engine's plan: it clips the job to the rows and bytes it touches, then picks, once
-// per blit, the row loop and the kernel that draw it. Rows in the destination's own format are
-// used where they lie in the source (the sprite copy, the XOR and AND of the mask path, keyed
-// copies); a monochrome source into 32 bits expands and combines in one pass; stretches that
-// combine nothing gather into the destination (fast_stretch.cpp); everything else goes through
-// the converting pipeline (fast_general.cpp). The common unscaled blits skip the job and come
-// straight from the call (raster_direct.cpp).
+// The fast engine's row plans drawn out of line, and the pieces its plans share. The row plans
+// use the source rows where they lie: in the destination's own format through the span or
+// keyed kernels, a monochrome source expanded into 32 bits in one pass. The planner
+// (fast_plan.cpp) decides which plan draws what; the common unscaled ones are inline
+// (fast_engine.h), stretches that combine nothing gather into the destination
+// (fast_stretch.cpp), and everything else goes through the converting pipeline
+// (fast_general.cpp).
 #include <platform/gdi/raster/internal/fast_engine.h>
 
 #include <algorithm>
@@ -111,6 +111,39 @@ const u8* PatternRow(const RasterJob& job, const DstRows& rows, Buffers& buf) {
 
 namespace {
 
+// The source row of each destination row, for sources used where they lie: one row each.
+struct SourceRows {
+    const u8* first = nullptr;  // byte of the first pixel used in source row 0
+    std::ptrdiff_t pitch = 0;
+    long long unityStart = 0;     // unscaled: the source row of destination row y0
+    const int* mapped = nullptr;  // scaled: the source row of each destination row from y0
+    long long y0 = 0;
+
+    const u8* Row(long long y) const {
+        const long long sy = mapped ? mapped[y - y0] : unityStart + (y - y0);
+        return first + static_cast<std::ptrdiff_t>(sy) * pitch;
+    }
+};
+
+// Source rows where they lie for a job unscaled across; scaled down the rows are mapped into
+// the thread's buffers.
+SourceRows SourceRowsOf(const RasterJob& job, const DstRows& rows, Buffers& buf) {
+    SourceRows s;
+    const Surface& src = *job.src;
+    s.first = src.row0 + static_cast<std::size_t>((FirstColumn(job, rows) * src.format.bpp) >> 3);
+    s.pitch = src.pitch;
+    s.y0 = rows.y0;
+    if (job.y.Unity()) {
+        s.unityStart = FirstRow(job, rows);
+    } else {
+        const std::size_t count = static_cast<std::size_t>(rows.y1 - rows.y0);
+        int* lo = buf.Take(buf.rowLo, count);
+        MapSpan(job.y, rows.y0, count, lo, buf.Take(buf.rowHi, count));
+        s.mapped = lo;
+    }
+    return s;
+}
+
 // Rows of destination and source as the kernels take them.
 struct Rect {
     u8* d;
@@ -124,11 +157,11 @@ struct Rect {
 // where a copy within one bitmap must read each row before it is overwritten), else one
 // rectangle for each row.
 template <class DrawRect>
-void EachRect(const RowOp& op, const DstRows& rows, const SourceRows& src, DrawRect draw) {
+void EachRect(bool sameBitmap, const DstRows& rows, const SourceRows& src, DrawRect draw) {
     const std::size_t count = static_cast<std::size_t>(rows.y1 - rows.y0);
     if (src.mapped) {
         for (long long y = rows.y0; y < rows.y1; ++y) draw(Rect{rows.Row(y), 0, src.Row(y), 0, 1});
-    } else if (op.sameBitmap && rows.y0 > src.unityStart) {
+    } else if (sameBitmap && rows.y0 > src.unityStart) {
         draw(Rect{rows.Row(rows.y1 - 1), -rows.pitch, src.Row(rows.y1 - 1), -src.pitch, count});
     } else {
         draw(Rect{rows.Row(rows.y0), rows.pitch, src.Row(rows.y0), src.pitch, count});
@@ -137,81 +170,8 @@ void EachRect(const RowOp& op, const DstRows& rows, const SourceRows& src, DrawR
 
 }  // namespace
 
-void CopyRows(const RowOp& op, const DstRows& rows, const SourceRows& src,
-              const PixelKernels& kernels) {
-    const std::size_t n = rows.n, nbytes = rows.nbytes;
-    PixelKernels::Keyed keyed = nullptr;
-    if (op.keyed)
-        keyed = rows.bpp == 32   ? kernels.keyed32
-                : rows.bpp == 16 ? kernels.keyed16
-                                 : kernels.keyed8;
-    const PixelKernels::Span span = kernels.span[SpanOpOf(op.rop)];
-    const bool move = !op.keyed && op.rop == 0xCC && rows.WholeBytes();
-    if (op.sameBitmap && !move) {
-        // Within one bitmap (unscaled) a row may overlap its own source row: read a copy of it.
-        Buffers& buf = ThreadBuffers();
-        const BufferLease lease{&buf};
-        u8* copy = buf.Take(buf.row, nbytes);
-        EachRect(op, rows, src, [&](const Rect& r) {
-            for (std::size_t i = 0; i < r.rows; ++i) {
-                const auto at = static_cast<std::ptrdiff_t>(i);
-                u8* d = r.d + at * r.dPitch;
-                std::memcpy(copy, r.s + at * r.sPitch, nbytes);
-                if (keyed) {
-                    keyed(d, 0, copy, 0, n, 1, op.key);
-                } else {
-                    RopRow(rows, span, d, copy, op.patternRow ? op.patternRow : copy, op.rop);
-                }
-            }
-        });
-        return;
-    }
-    EachRect(op, rows, src, [&](const Rect& r) {
-        if (keyed) {
-            keyed(r.d, r.dPitch, r.s, r.sPitch, n, r.rows, op.key);
-        } else if (rows.WholeBytes()) {
-            // Without a pattern the kernel reads p but ignores it: any row of n bytes will do.
-            span(r.d, r.dPitch, r.s, r.sPitch, op.patternRow ? op.patternRow : r.s, nbytes, r.rows,
-                 op.rop);
-        } else {
-            for (std::size_t i = 0; i < r.rows; ++i) {
-                const auto at = static_cast<std::ptrdiff_t>(i);
-                const u8* s = r.s + at * r.sPitch;
-                RopRow(rows, span, r.d + at * r.dPitch, s, op.patternRow ? op.patternRow : s,
-                       op.rop);
-            }
-        }
-    });
-}
-
-void ExpandMonoRows(const RowOp& op, const DstRows& rows, const SourceRows& src, unsigned shift,
-                    const PixelKernels& kernels) {
-    const PixelKernels::Mono32 mono = kernels.mono32[SpanOpOf(op.rop)];
-    EachRect(op, rows, src, [&](const Rect& r) {
-        mono(r.d, r.dPitch, r.s, r.sPitch, shift, rows.n, r.rows, op.mono0, op.mono1, op.pattern,
-             op.rop);
-    });
-}
-
-}  // namespace fast
-
-namespace {
-
-using namespace fast;
-
-// DestinationSpan with the unscaled case worked out directly.
-void ClipAxis(const Axis& a, long long lo, long long hi, bool hasSource, long long& first,
-              long long& last) {
-    if (!hasSource || !a.Unity()) {
-        DestinationSpan(a, lo, hi, hasSource, first, last);
-        return;
-    }
-    // Source pixel s0 + (d - d0) must lie in [0, limit).
-    first = std::max({a.d0, lo, a.d0 - a.s0});
-    last = std::min({a.d0 + a.dn, hi, a.d0 - a.s0 + a.limit});
-}
-
-void Fill(const RasterJob& job, const DstRows& rows, const PixelKernels& kernels) {
+void DrawFill(const RasterJob& job, const DstRows& rows) {
+    const PixelKernels& kernels = ActivePixelKernels();
     Buffers& buf = ThreadBuffers();
     const BufferLease lease{&buf};
     const u8* pattern = PatternRow(job, rows, buf);
@@ -226,81 +186,67 @@ void Fill(const RasterJob& job, const DstRows& rows, const PixelKernels& kernels
     }
 }
 
-// Source rows where they lie for a job unscaled across; scaled down the rows are mapped into
-// the thread's buffers.
-SourceRows SourceRowsOf(const RasterJob& job, const DstRows& rows, long long sx0, Buffers& buf) {
-    SourceRows s;
-    const Surface& src = *job.src;
-    s.first = src.row0 + static_cast<std::size_t>((sx0 * src.format.bpp) >> 3);
-    s.pitch = src.pitch;
-    s.y0 = rows.y0;
-    if (job.y.Unity()) {
-        s.unityStart = job.y.s0 + (rows.y0 - job.y.d0);
-    } else {
-        const std::size_t count = static_cast<std::size_t>(rows.y1 - rows.y0);
-        int* lo = buf.Take(buf.rowLo, count);
-        MapSpan(job.y, rows.y0, count, lo, buf.Take(buf.rowHi, count));
-        s.mapped = lo;
-    }
-    return s;
-}
-
-RowOp RowOpOf(const RasterJob& job) {
-    RowOp op;
-    op.rop = job.rop;
-    op.keyed = job.keyed;
-    op.key = job.key;
-    op.mono0 = job.conv.mono0;
-    op.mono1 = job.conv.mono1;
-    op.pattern = job.pattern;
-    op.sameBitmap = job.src == job.dst;
-    return op;
-}
-
-}  // namespace
-
-void RunFast(const RasterJob& job) {
-    long long x0, x1, y0, y1;
-    const bool hasSource = job.src != nullptr;
-    ClipAxis(job.x, job.area.left, job.area.right, hasSource, x0, x1);
-    ClipAxis(job.y, job.area.top, job.area.bottom, hasSource, y0, y1);
-    if (x0 >= x1 || y0 >= y1) return;
-    const DstRows rows = RowsOf(*job.dst, x0, x1, y0, y1);
+void DrawRows(const RasterJob& job, const DstRows& rows) {
     const PixelKernels& kernels = ActivePixelKernels();
-    if (!hasSource) {
-        Fill(job, rows, kernels);
-        return;
-    }
-    // Source rows used where they lie: unscaled across, one source row for each destination
-    // row, and within one bitmap unscaled down too (a stretched copy reads a snapshot).
-    const bool oneRowEach = job.y.combine == Combine::kNearest || job.y.sn <= job.y.dn;
-    if (job.x.Unity() && oneRowEach && (job.src != job.dst || job.y.Unity())) {
-        const long long sx0 = job.x.s0 + (rows.x0 - job.x.d0);
-        const int sbpp = job.src->format.bpp;
-        const bool inPlace = job.conv.kind == Converter::kIdentity &&
-                             (sbpp >= 8 || ((sx0 * sbpp) & 7) == rows.phase) &&
-                             (!job.keyed || sbpp == 8 || sbpp == 16 || sbpp == 32);
-        const bool mono =
-            job.conv.kind == Converter::kMonoToColour && sbpp == 1 && rows.bpp == 32 && !job.keyed;
-        if (inPlace || mono) {
-            Buffers& buf = ThreadBuffers();
-            const BufferLease lease{&buf};
-            RowOp op = RowOpOf(job);
-            if (inPlace && RopUsesPattern(job.rop)) op.patternRow = PatternRow(job, rows, buf);
-            const SourceRows src = SourceRowsOf(job, rows, sx0, buf);
-            if (inPlace) {
-                CopyRows(op, rows, src, kernels);
-            } else {
-                ExpandMonoRows(op, rows, src, static_cast<unsigned>(sx0 & 7), kernels);
+    Buffers& buf = ThreadBuffers();
+    const BufferLease lease{&buf};
+    const bool sameBitmap = job.src == job.dst;
+    const u8* pattern = RopUsesPattern(job.rop) ? PatternRow(job, rows, buf) : nullptr;
+    const SourceRows src = SourceRowsOf(job, rows, buf);
+    const std::size_t n = rows.n, nbytes = rows.nbytes;
+    PixelKernels::Keyed keyed = nullptr;
+    if (job.keyed)
+        keyed = rows.bpp == 32   ? kernels.keyed32
+                : rows.bpp == 16 ? kernels.keyed16
+                                 : kernels.keyed8;
+    const PixelKernels::Span span = kernels.span[SpanOpOf(job.rop)];
+    const bool move = !job.keyed && job.rop == 0xCC && rows.WholeBytes();
+    if (sameBitmap && !move) {
+        // Within one bitmap (unscaled) a row may overlap its own source row: read a copy of it.
+        u8* copy = buf.Take(buf.row, nbytes);
+        EachRect(sameBitmap, rows, src, [&](const Rect& r) {
+            for (std::size_t i = 0; i < r.rows; ++i) {
+                const auto at = static_cast<std::ptrdiff_t>(i);
+                u8* d = r.d + at * r.dPitch;
+                std::memcpy(copy, r.s + at * r.sPitch, nbytes);
+                if (keyed) {
+                    keyed(d, 0, copy, 0, n, 1, job.key);
+                } else {
+                    RopRow(rows, span, d, copy, pattern ? pattern : copy, job.rop);
+                }
             }
-            return;
-        }
-    }
-    if (CanDrawStretchedCopy(job, rows)) {
-        DrawStretchedCopy(job, rows, kernels);
+        });
         return;
     }
-    DrawConverted(job, rows, kernels);
+    EachRect(sameBitmap, rows, src, [&](const Rect& r) {
+        if (keyed) {
+            keyed(r.d, r.dPitch, r.s, r.sPitch, n, r.rows, job.key);
+        } else if (rows.WholeBytes()) {
+            // Without a pattern the kernel reads p but ignores it: any row of n bytes will do.
+            span(r.d, r.dPitch, r.s, r.sPitch, pattern ? pattern : r.s, nbytes, r.rows, job.rop);
+        } else {
+            for (std::size_t i = 0; i < r.rows; ++i) {
+                const auto at = static_cast<std::ptrdiff_t>(i);
+                const u8* s = r.s + at * r.sPitch;
+                RopRow(rows, span, r.d + at * r.dPitch, s, pattern ? pattern : s, job.rop);
+            }
+        }
+    });
 }
+
+void DrawMonoRows(const RasterJob& job, const DstRows& rows) {
+    const PixelKernels& kernels = ActivePixelKernels();
+    Buffers& buf = ThreadBuffers();
+    const BufferLease lease{&buf};
+    const SourceRows src = SourceRowsOf(job, rows, buf);
+    const auto shift = static_cast<unsigned>(FirstColumn(job, rows) & 7);
+    const PixelKernels::Mono32 mono = kernels.mono32[SpanOpOf(job.rop)];
+    EachRect(false, rows, src, [&](const Rect& r) {
+        mono(r.d, r.dPitch, r.s, r.sPitch, shift, rows.n, r.rows, job.conv.mono0, job.conv.mono1,
+             job.pattern, job.rop);
+    });
+}
+
+}  // namespace fast
 
 }  // namespace platform::gdi

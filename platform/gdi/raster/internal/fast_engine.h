@@ -1,12 +1,13 @@
 #pragma once
-// The pieces of the fast engine that its plan (raster_fast.cpp), the unscaled blits drawn from
-// the call (raster_direct.cpp), the stretched copies (fast_stretch.cpp) and the converting
-// pipeline (fast_general.cpp) share. Internal.
+// The pieces of the fast engine that its planner (fast_plan.cpp), its row plans
+// (raster_fast.cpp), the stretched copies (fast_stretch.cpp) and the converting pipeline
+// (fast_general.cpp) share. Internal.
 #include <platform/gdi/raster/internal/pixel_kernels.h>
 #include <platform/gdi/raster/internal/raster.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace platform::gdi::fast {
@@ -53,40 +54,6 @@ inline DstRows RowsOf(const Surface& dst, long long x0, long long x1, long long 
     return rows;
 }
 
-// The source row of each destination row, for sources used where they lie: one row each.
-struct SourceRows {
-    const u8* first = nullptr;  // byte of the first pixel used in source row 0
-    std::ptrdiff_t pitch = 0;
-    long long unityStart = 0;     // unscaled: the source row of destination row y0
-    const int* mapped = nullptr;  // scaled: the source row of each destination row from y0
-    long long y0 = 0;
-
-    const u8* Row(long long y) const {
-        const long long sy = mapped ? mapped[y - y0] : unityStart + (y - y0);
-        return first + static_cast<std::ptrdiff_t>(sy) * pitch;
-    }
-};
-
-// What the loops over source rows used where they lie need of the operation.
-struct RowOp {
-    BYTE rop = 0xCC;
-    bool keyed = false;
-    u32 key = 0;
-    u32 mono0 = 0, mono1 = 0;        // monochrome sources: the values of 0 and 1 bits
-    u32 pattern = 0;                 // the brush's value, for monochrome sources
-    const u8* patternRow = nullptr;  // the brush as a row, where the operation takes it
-    bool sameBitmap = false;         // the source rows are the destination's own
-};
-
-// Source rows in the destination's format at its bit position, unscaled across: each
-// destination row meets its source row through the operation's span kernel (keyed: the keyed
-// kernel of the depth, 8, 16 or 32 bits). Within one bitmap only unscaled rows.
-void CopyRows(const RowOp& op, const DstRows& rows, const SourceRows& src,
-              const PixelKernels& kernels);
-// Monochrome source rows into a 32-bit destination, unscaled across; not keyed.
-void ExpandMonoRows(const RowOp& op, const DstRows& rows, const SourceRows& src, unsigned shift,
-                    const PixelKernels& kernels);
-
 // The kernel of a raster operation, and the operation reduced to it.
 SpanOp SpanOpOf(BYTE rop);
 
@@ -131,13 +98,85 @@ const u8* PatternRow(const RasterJob& job, const DstRows& rows, Buffers& buf);
 // source, without a division per pixel.
 void MapSpan(const Axis& a, long long first, std::size_t count, int* lo, int* hi);
 
+// The source column and row of the first pixel of rows unscaled across, and down.
+inline long long FirstColumn(const RasterJob& job, const DstRows& rows) {
+    return job.x.s0 + (rows.x0 - job.x.d0);
+}
+inline long long FirstRow(const RasterJob& job, const DstRows& rows) {
+    return job.y.s0 + (rows.y0 - job.y.d0);
+}
+
+// The plans' draw functions (the planner's table says which draws what). Each draws the rows
+// of the job that the planner clipped, with the kernel set in use.
+//
+// No source: the brush through the operation's span kernel.
+void DrawFill(const RasterJob& job, const DstRows& rows);
+
+// The inline plans: unscaled, each a few instructions around one move or one kernel call, as for
+// small sprites a call costs more than the pixels.
+//
+// SRCCOPY in one format of whole-byte pixels, also within one bitmap: each row moved as it lies.
+[[gnu::always_inline]] inline void DrawMove(const RasterJob& job, const DstRows& rows) {
+    // A move copes with rows of one bitmap overlapping; walking up does with the rows
+    // overlapping one another.
+    const long long count = rows.y1 - rows.y0, firstRow = FirstRow(job, rows);
+    const bool upward = job.src == job.dst && rows.y0 > firstRow;
+    const long long from = upward ? count - 1 : 0;
+    const std::ptrdiff_t step = upward ? -1 : 1;
+    u8* d = rows.Row(rows.y0 + from);
+    const u8* s = job.src->Row(static_cast<int>(firstRow + from)) +
+                  ((FirstColumn(job, rows) * rows.bpp) >> 3);
+    const std::ptrdiff_t dStep = step * rows.pitch, sStep = step * job.src->pitch;
+    for (long long i = 0; i < count; ++i, d += dStep, s += sStep) std::memmove(d, s, rows.nbytes);
+}
+// The source byte of the first pixel, for the rectangles below: one format of whole-byte
+// pixels, from another bitmap.
+[[gnu::always_inline]] inline const u8* FirstSourceByte(const RasterJob& job, const DstRows& rows) {
+    return job.src->Row(static_cast<int>(FirstRow(job, rows))) +
+           ((FirstColumn(job, rows) * rows.bpp) >> 3);
+}
+// An operation without the brush through its span kernel: the XOR and AND blits of the mask
+// path.
+[[gnu::always_inline]] inline void DrawSpanRect(const RasterJob& job, const DstRows& rows) {
+    const u8* s = FirstSourceByte(job, rows);
+    // Without a pattern the kernel reads p but ignores it: any row of n bytes will do.
+    ActivePixelKernels().span[SpanOpOf(job.rop)](
+        rows.Row(rows.y0), rows.pitch, s, job.src->pitch, s, rows.nbytes,
+        static_cast<std::size_t>(rows.y1 - rows.y0), job.rop);
+}
+// A keyed copy of 8, 16 or 32 bits through the keyed kernel of the depth.
+[[gnu::always_inline]] inline void DrawKeyedRect(const RasterJob& job, const DstRows& rows) {
+    const PixelKernels& k = ActivePixelKernels();
+    const PixelKernels::Keyed keyed = rows.bpp == 32   ? k.keyed32
+                                      : rows.bpp == 16 ? k.keyed16
+                                                       : k.keyed8;
+    keyed(rows.Row(rows.y0), rows.pitch, FirstSourceByte(job, rows), job.src->pitch, rows.n,
+          static_cast<std::size_t>(rows.y1 - rows.y0), job.key);
+}
+// A monochrome bitmap into 32 bits, not keyed, through the operation's monochrome kernel.
+[[gnu::always_inline]] inline void DrawMonoRect(const RasterJob& job, const DstRows& rows) {
+    const long long firstColumn = FirstColumn(job, rows);
+    ActivePixelKernels().mono32[SpanOpOf(job.rop)](
+        rows.Row(rows.y0), rows.pitch,
+        job.src->Row(static_cast<int>(FirstRow(job, rows))) + (firstColumn >> 3), job.src->pitch,
+        static_cast<unsigned>(firstColumn & 7), rows.n, static_cast<std::size_t>(rows.y1 - rows.y0),
+        job.conv.mono0, job.conv.mono1, job.pattern, job.rop);
+}
+
+// The plans drawn out of line.
+//
+// Source rows in the destination's format at its bit position, unscaled across, one source row
+// for each destination row: each meets its source row through the operation's span kernel
+// (keyed: the keyed kernel of the depth, 8, 16 or 32 bits). Within one bitmap unscaled only.
+void DrawRows(const RasterJob& job, const DstRows& rows);
+// Monochrome source rows into a 32-bit destination, unscaled across, one source row for each
+// destination row; not keyed.
+void DrawMonoRows(const RasterJob& job, const DstRows& rows);
 // Stretches in the destination's own format (whole-byte pixels) that combine nothing, between
 // two bitmaps and not keyed: the source pixels are gathered straight into the destination rows.
-bool CanDrawStretchedCopy(const RasterJob& job, const DstRows& rows);
-void DrawStretchedCopy(const RasterJob& job, const DstRows& rows, const PixelKernels& kernels);
-
-// Everything the in-place, monochrome and stretched-copy plans do not take: any conversion,
-// stretching, combining of rows and columns, keyed copies of converted pixels.
-void DrawConverted(const RasterJob& job, const DstRows& rows, const PixelKernels& kernels);
+void DrawStretchedCopy(const RasterJob& job, const DstRows& rows);
+// Anything: any conversion, stretching, combining of rows and columns, keyed copies of
+// converted pixels.
+void DrawConverted(const RasterJob& job, const DstRows& rows);
 
 }  // namespace platform::gdi::fast

@@ -6,7 +6,9 @@
 #include <platform/base/geometry.h>
 #include <platform/base/types.h>
 #include <platform/gdi/objects/internal/surface.h>
+#include <platform/gdi/testing.h>
 
+#include <atomic>
 #include <cstdint>
 
 namespace platform::gdi {
@@ -93,19 +95,26 @@ BOOL TransferLocked(HDC dst, Extent dx, Extent dy, HDC src, Extent sx, Extent sy
 BOOL TransferFromSurfaceLocked(HDC dst, Extent dx, Extent dy, const Surface& src, Extent sx,
                                Extent sy, BYTE rop);
 
-// An unscaled transfer drawn by the fast engine straight from the call's arguments, where it is
-// one of the common kinds: one format of whole-byte pixels with an operation that takes no
-// pattern (keyed: 8, 16 or 32 bits), or a monochrome bitmap into 32 bits. False, with nothing
-// drawn, for any other (and while tests have chosen the reference engine); the caller then
-// draws it through a RasterJob. `key` is the transparent colour of a keyed copy.
+// The brush of a context as a pixel value of `dst` (the job's pattern); false for a null
+// brush, which paints nothing.
 struct DcObject;
-bool DrawUnscaled(const DcObject& dstDc, const Surface& dst, const DcObject& srcDc,
-                  const Surface& src, int x, int y, int w, int h, int sx, int sy, BYTE rop,
-                  const COLORREF* key);
+bool PatternFor(const DcObject& dc, const PixelFormat& dst, std::uint32_t& pattern);
+
+// An unscaled transfer drawn by the fast engine straight from the call's arguments, where the
+// fast engine's planner gives a plan that needs no converter (the same format, or a monochrome
+// bitmap into 32 bits). False, with nothing drawn, for any other (and while tests have chosen
+// the reference engine); the caller then draws it through a RasterJob. `key` is the
+// transparent colour of a keyed copy.
+bool DrawUnscaled(const DcObject& dstDc, Surface& dst, const DcObject& srcDc, const Surface& src,
+                  int x, int y, int w, int h, int sx, int sy, BYTE rop, const COLORREF* key);
 
 void RunReference(const RasterJob& job);
 void RunFast(const RasterJob& job);
 void Run(const RasterJob& job);  // the engine chosen for tests, fast by default
-bool FastEngineSelected();
+// The engine tests chose (platform/gdi/testing.h); inline, as every blit asks.
+extern std::atomic<platform::BlitPath> g_blitPath;
+inline bool FastEngineSelected() {
+    return g_blitPath.load(std::memory_order_relaxed) == platform::BlitPath::kFast;
+}
 
 }  // namespace platform::gdi
