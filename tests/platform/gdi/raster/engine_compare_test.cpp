@@ -1,6 +1,7 @@
 // The fast raster engine against the reference one on random pixels, with each kernel set the
 // CPU runs: every depth pair, the raster operations, the stretch modes, keyed copies, odd bit
-// positions, clips and copies within one bitmap.
+// positions, clips, copies within one bitmap, and both ways into the engine (straight from the
+// call, and through a job).
 #include <tests/platform/gdi/gdi_fixture.h>
 
 #include <random>
@@ -170,6 +171,39 @@ TEST_F(GdiTest, FastAndReferenceAgreeWithinOneBitmap) {
                     },
                     [&] { return PixelsOf(c.bitmap); });
             }
+}
+
+// Images from memory reach the fast engine through a job, not straight from the call as BitBlt
+// does: the same row plans, unscaled and with only the rows scaled (taller, shorter, turned
+// over), with a brush in the operation too. The image is the source bitmap's own bits.
+TEST_F(GdiTest, FastAndReferenceAgreeOnImagesFromMemory) {
+    std::mt19937 rng(13);
+    std::uniform_int_distribution<int> coord(-6, 30);
+    const DWORD rops[] = {SRCCOPY, SRCINVERT, SRCAND, 0x00B8074Au};
+    for (int db : kDepths)
+        for (int sb : kDepths)
+            for (DWORD rop : rops)
+                for (int rowsDrawn : {9, 14, 5, -9}) {
+                    SCOPED_TRACE(::testing::Message() << "rop " << std::hex << rop << std::dec
+                                                      << ", " << rowsDrawn << " rows");
+                    const int x = coord(rng), y = coord(rng) / 3, sx = coord(rng) / 2;
+                    const int w = coord(rng) + 8;
+                    const COLORREF brushColour = RGB(rng() & 255, rng() & 255, rng() & 255);
+                    ExpectSameOnBothPaths(db, sb, rng, [&](HDC d, HDC s) {
+                        BITMAP image{};
+                        GetObjectW(GetCurrentObject(s, OBJ_BITMAP), sizeof image, &image);
+                        Info info = DibInfo(sb, image.bmWidth, image.bmHeight);
+                        SetStretchBltMode(d, COLORONCOLOR);
+                        HBRUSH brush = CreateSolidBrush(brushColour);
+                        HGDIOBJ old = SelectObject(d, brush);
+                        IntersectClipRect(d, 1, 1, 33, 12);
+                        StretchDIBits(d, x, y, w, rowsDrawn, sx, 1, w, 9, image.bmBits, info.get(),
+                                      DIB_RGB_COLORS, rop);
+                        SelectClipRgn(d, nullptr);
+                        SelectObject(d, old);
+                        DeleteObject(brush);
+                    });
+                }
 }
 
 TEST_F(GdiTest, FastAndReferenceAgreeOnStretchAndKeyedCopies) {
