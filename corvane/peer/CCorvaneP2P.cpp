@@ -20,6 +20,11 @@ constexpr DWORD kIdleLimitMs = 10000;
 constexpr DWORD kKeepAliveIntervalMs = 3000;
 constexpr UINT kMaxPort = 65535;
 
+DWORD SaturatingAdd(DWORD value, DWORD ms) {
+    const DWORD room = std::numeric_limits<DWORD>::max() - value;
+    return value + (ms < room ? ms : room);
+}
+
 wire::Bytes BytesOf(const void* data, DWORD length) {
     return {static_cast<const std::uint8_t*>(data), length};
 }
@@ -47,7 +52,8 @@ CCorvaneP2P::CCorvaneP2P()
       m_dwTickCount(0),
       m_pPaths(std::make_unique<corvane::peer_paths::PeerPaths>()),
       m_dwGeneration(0),
-      m_bInTick(false) {}
+      m_bInTick(false),
+      m_dwSinceBurstMs(0) {}
 
 // Releasing here too means an owner that forgets Destroy leaks nothing.
 CCorvaneP2P::~CCorvaneP2P() {
@@ -60,6 +66,7 @@ void CCorvaneP2P::OnP2PSessionClose(DWORD) {}
 int CCorvaneP2P::Create(const wchar_t* serverAddress, unsigned int serverPort, DWORD localId) {
     Destroy();
     m_dwTickCount = 0;
+    m_dwSinceBurstMs = 0;  // the register below counts as a burst
     m_dwLocalId = localId;
     if (!serverAddress || serverPort > kMaxPort) return 0;
 
@@ -102,17 +109,19 @@ void CCorvaneP2P::Tick(DWORD elapsed) {
     FlagScope inTick(m_bInTick);
     const DWORD generation = m_dwGeneration;
     ++m_dwTickCount;
-    for (auto& [id, peer] : m_Peers) {
-        // Saturating: a wrapped sum would make a long-silent peer look fresh.
-        const DWORD room = std::numeric_limits<DWORD>::max() - peer->dwIdleTime;
-        peer->dwIdleTime += elapsed < room ? elapsed : room;
-    }
+    // Saturating: a wrapped sum would make a long-silent peer look fresh.
+    for (auto& [id, peer] : m_Peers) peer->dwIdleTime = SaturatingAdd(peer->dwIdleTime, elapsed);
     m_pPaths->Elapse(elapsed);
     CloseIdlePeers();
     if (generation != m_dwGeneration) return;
     if (elapsed == 0) return;  // no period is defined for a tick that took no time
+    m_dwSinceBurstMs = SaturatingAdd(m_dwSinceBurstMs, elapsed);
+    // Regular ticks burst on every period-th tick. Ticks whose times vary (a timer under load)
+    // change the period every tick, and the count may not meet it for longer than a peer
+    // waits: the tick time since the last burst bounds the gap.
     const DWORD period = kKeepAliveIntervalMs / elapsed;
-    if (period == 0 || m_dwTickCount % period == 0) SendKeepAliveBurst();
+    if (period == 0 || m_dwTickCount % period == 0 || m_dwSinceBurstMs >= kKeepAliveIntervalMs)
+        SendKeepAliveBurst();
     for (const auto& [id, peer] : m_Peers) KeepRelayAliveIfDue(id);
 }
 
@@ -136,6 +145,7 @@ void CCorvaneP2P::CloseIdlePeers() {
 }
 
 void CCorvaneP2P::SendKeepAliveBurst() {
+    m_dwSinceBurstMs = 0;
     const auto registration = wire::EncodeRegister(m_dwLocalId);
     SendToServer(registration.data(), registration.size());
     const auto keepAlive = wire::EncodeKeepAlive(m_dwLocalId);

@@ -88,7 +88,9 @@ public:
     void Destroy();
     // Adds `elapsed` ms to every peer's idle time, closes peers idle for over 10000 ms in
     // ascending id order, and every 3000 / elapsed ticks registers again and sends a keep-alive
-    // to every peer. With `elapsed` 0 nothing is sent; over 3000, keep-alives go every tick.
+    // to every peer; also whenever 3000 ms of tick time have passed since the last such burst,
+    // so that ticks of varying length never leave more between two. With `elapsed` 0 nothing
+    // is sent; over 3000, keep-alives go every tick.
     void Tick(DWORD elapsed);
     // Sends `data` as it is to a known peer, straight or through the relay (IsRelayed), and
     // returns the component's result; 0 for a relayed datagram over 32757 bytes, the most the
@@ -136,4 +138,5 @@ private:
     std::unique_ptr<corvane::peer_paths::PeerPaths> m_pPaths;  // beside the table, by id
     DWORD m_dwGeneration;  // advanced by Destroy, so a pass can tell its object was reset
     bool m_bInTick;
+    DWORD m_dwSinceBurstMs;  // tick time since the last burst (or Create's register); saturates
 };

@@ -79,8 +79,41 @@ INSTANTIATE_TEST_SUITE_P(
                       BurstCase{"over3000", Repeat(3001, 3), {1, 2, 3}},
                       BurstCase{"zeroNeverBursts", Repeat(0, 6), {}},
                       // A tick of 0 ms still counts: the third call is the third tick.
-                      BurstCase{"zeroCounts", {1000, 0, 1000, 1000}, {3}}),
+                      BurstCase{"zeroCounts", {1000, 0, 1000, 1000}, {3}},
+                      // Tick 3 makes no multiple of its period (3000 / 1001 = 2), but 3001 ms
+                      // have passed since Create; tick 6 is a multiple again.
+                      BurstCase{"byTickTime", {1000, 1000, 1001, 1000, 1000, 1000}, {3, 6}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A game ticking from its window timer under load passes times that vary from tick to tick;
+// the period 3000 / elapsed then changes every tick and the tick count may not meet it for
+// longer than a peer waits, so a burst also goes out once 3000 ms have passed since the last.
+TEST_F(TickTest, IrregularTicksBurstAtLeastEvery3000MsOfTickTime) {
+    Introduce(5);
+    const DWORD pattern[] = {48, 52, 50, 61};
+    DWORD sinceBurst = 0;  // tick time since the last burst (or Create), this tick's included
+    int bursts = 0;
+    for (int tick = 1; tick <= 1200; ++tick) {  // about 63 s of tick time
+        const DWORD elapsed = pattern[tick % 4];
+        Sends().clear();
+        p2p.Tick(elapsed);
+        sinceBurst += elapsed;
+        if (Sends().empty()) {
+            ASSERT_LT(sinceBurst, 3000u) << "no burst by tick " << tick;
+            continue;
+        }
+        ++bursts;
+        sinceBurst = 0;
+        EXPECT_TRUE(IsServerRegister(Sends().front())) << "tick " << tick;
+        ASSERT_EQ(Sends().size(), 2u) << "tick " << tick;
+        EXPECT_EQ(Sends()[1].bytes, KeepAlive(kOwnId));
+        // The peer's keep-alive answers ours, as a live peer's would.
+        Push(PeerAddress(5), PeerPort(5), KeepAlive(5));
+        ReceiveOne();
+    }
+    EXPECT_GE(bursts, 20);
+    EXPECT_EQ(p2p.events, (std::vector<std::string>{"open 5"}));
+}
 
 TEST_F(TickTest, BurstRegistersThenSendsKeepAlivesInAscendingIdOrder) {
     for (DWORD id : {9u, 4u}) Introduce(id);
