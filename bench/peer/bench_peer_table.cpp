@@ -1,42 +1,67 @@
-// How CCorvaneP2P's own work grows with the peer table. The component here is an in-process
-// stand-in that hands out one prepared datagram and counts sends, so the figures are the
-// library's work alone; BM_RawLoopbackDatagram is one sendto + recvfrom on loopback beside them,
-// for scale. Data lookup compares every peer, so data from the last peer is the worst case.
+// How CCorvaneP2P's own work grows with the peer table: each row runs a table of n peers against
+// the same work on a table of 1 peer, its anchor, paired in batches (bench/support/
+// paired_batches.h). The component is an in-process stand-in whose sockets each hand out one
+// prepared datagram and count sends, so the figures are the library's work alone; one sendto and
+// recvfrom on loopback is printed beside them for scale.
+//   receive data        a data datagram from the last peer introduced, named by address and port
+//   receive keep-alive  a keep-alive of the last peer: found by id, its idle time reset
+//   idle tick           Tick(1) that closes no one and sends no burst (each batch stops short of
+//                       the burst on every 3000th tick, which is prepared untimed)
+//   burst tick          Tick(3000): a register and a keep-alive to every peer, one send each, so
+//                       it grows with the peers by nature
+// The table comes first (`--rounds=N`, default 5; `--table-only`), then Google Benchmark runs each
+// side alone (`--no-table`, and the usual --benchmark_* flags).
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include <bench/support/paired_batches.h>
 #include <corvane/peer/CCorvaneP2P.h>
 #include <corvane/peer/internal/peer_wire.h>
 #include <platform/base/utf16.h>
 
 namespace {
 
+namespace wire = corvane::peer_wire;
+using bench_support::BatchSide;
+
 constexpr const wchar_t* kServer = L"127.0.0.1";
 constexpr UINT kServerPort = 7000;
+constexpr UINT kPeerPort = 9000;
+constexpr DWORD kCounts[] = {10, 100, 1000, 4000};
+constexpr int kReceiveBatch = 1000;
+constexpr int kIdleTickBatch = 2999;  // the 3000th tick of 1 ms bursts
+constexpr int kBurstTickBatch = 3;    // 9000 ms: every peer refreshed before a batch stays
+constexpr double kFlatTarget = 1.20;
 
 struct Prepared {
     std::wstring address;
     UINT port = 0;
     std::vector<std::uint8_t> bytes;
 };
-Prepared g_next;  // what every ReceiveFrom hands out
-long g_sends = 0;
 
 class BenchSocket final : public IUdpSocket {
 public:
+    Prepared next;  // what every ReceiveFrom hands out
+    long sends = 0;
+
     bool Open(UINT) override { return true; }
-    bool SendTo(const wchar_t*, UINT, const void*, DWORD) override { return ++g_sends, true; }
+    bool SendTo(const wchar_t*, UINT, const void*, DWORD) override { return ++sends, true; }
     bool ReceiveFrom(SUdpDatagram* d) override {
-        platform::CopyTruncated(d->szAddress, kUdpAddressUnits, g_next.address);
-        d->nPort = g_next.port;
-        d->pData = g_next.bytes.data();
-        d->dwLength = static_cast<DWORD>(g_next.bytes.size());
+        platform::CopyTruncated(d->szAddress, kUdpAddressUnits, next.address);
+        d->nPort = next.port;
+        d->pData = next.bytes.data();
+        d->dwLength = static_cast<DWORD>(next.bytes.size());
         return true;
     }
     void Release() override { delete this; }
@@ -46,11 +71,13 @@ public:
     }
 };
 
+BenchSocket* g_lastSocket = nullptr;
+
 class BenchRoot final : public INetwork {
 public:
     DWORD GetInterfaceVersion() override { return kNetworkInterfaceVersion; }
     ITcpConnection* CreateTcpConnection(HWND) override { return nullptr; }
-    IUdpSocket* CreateUdpSocket() override { return new BenchSocket; }
+    IUdpSocket* CreateUdpSocket() override { return g_lastSocket = new BenchSocket; }
     bool GetLocalHostIP(wchar_t*, DWORD) override { return false; }
     void Release() override { delete this; }
 };
@@ -59,91 +86,178 @@ std::wstring PeerAddress(DWORD id) {
     return L"10." + std::to_wstring(id / 250 % 250) + L"." + std::to_wstring(id % 250) + L".1";
 }
 
-class TableP2P : public CCorvaneP2P {
+template <std::size_t N>
+std::vector<std::uint8_t> Vector(const std::array<std::uint8_t, N>& bytes) {
+    return {bytes.begin(), bytes.end()};
+}
+
+// A created client whose table holds `count` peers, introduced by the server.
+class Table : public CCorvaneP2P {
 public:
-    void Fill(DWORD count) {
-        for (DWORD id = 1; id <= count; ++id) {
-            const auto intro = corvane::peer_wire::EncodeIntroduction(id, PeerAddress(id), 9000);
-            g_next = {kServer, kServerPort, {intro.begin(), intro.end()}};
-            SCorvaneUdpPacket packet{};
-            Receive(&packet);
-        }
+    explicit Table(DWORD count) : count_(count) {
+        Create(kServer, kServerPort, 0);  // not among the peers' ids, which an own id would be
+        socket_ = g_lastSocket;
+        for (DWORD id = 1; id <= count; ++id)
+            HandOne({kServer, kServerPort,
+                     Vector(wire::EncodeIntroduction(id, PeerAddress(id), kPeerPort))});
     }
-    void Refresh() {
-        for (auto& [id, peer] : m_Peers) peer->dwIdleTime = 0;
+    ~Table() override { Destroy(); }
+
+    DWORD Count() const { return count_; }
+    std::size_t Size() const { return m_Peers.size(); }
+    long Sends() const { return socket_->sends; }
+    void Offer(Prepared datagram) { socket_->next = std::move(datagram); }
+    void HandOne(Prepared datagram) {
+        Offer(std::move(datagram));
+        SCorvaneUdpPacket packet{};
+        Receive(&packet);
     }
+    int ReceiveOffered() {
+        SCorvaneUdpPacket packet{};
+        return Receive(&packet);
+    }
+    // Every peer heard from now.
+    void RefreshAll() {
+        for (DWORD id = 1; id <= count_; ++id)
+            HandOne({PeerAddress(id), kPeerPort, Vector(wire::EncodeKeepAlive(id))});
+    }
+    // Ticks of 1 ms up to the next burst, so that the next 2999 ticks send none.
+    void TickToBurst() {
+        while (m_dwTickCount % 3000 != 0) Tick(1);
+    }
+
+private:
+    DWORD count_;
+    BenchSocket* socket_ = nullptr;
 };
 
-void Create(TableP2P& p2p, benchmark::State& state) {
-    p2p.Create(kServer, kServerPort, 0);  // not among the peers' ids, which an own id would be
-    p2p.Fill(static_cast<DWORD>(state.range(0)));
+Table& TableOf(DWORD count) {
+    static std::map<DWORD, std::unique_ptr<Table>> tables;
+    auto& table = tables[count];
+    if (!table) table = std::make_unique<Table>(count);
+    return *table;
 }
 
-void BM_ReceiveDataFromLastPeer(benchmark::State& state) {
-    TableP2P p2p;
-    Create(p2p, state);
-    g_next = {PeerAddress(static_cast<DWORD>(state.range(0))), 9000,
-              std::vector<std::uint8_t>(64, 7)};
-    SCorvaneUdpPacket packet{};
-    for (auto _ : state) benchmark::DoNotOptimize(p2p.Receive(&packet));
-    if (packet.dwPeerId != state.range(0)) state.SkipWithError("lookup missed");
+// Receives, again and again, `bytes` from the last peer introduced.
+BatchSide Receiving(Table& t, const char* name, std::vector<std::uint8_t> bytes) {
+    Prepared datagram{PeerAddress(t.Count()), kPeerPort, std::move(bytes)};
+    return {name,
+            [&t](int n) {
+                for (int i = 0; i < n; ++i) benchmark::DoNotOptimize(t.ReceiveOffered());
+            },
+            [&t, datagram] { t.Offer(datagram); }};
 }
 
-void BM_ReceiveKeepAlive(benchmark::State& state) {
-    TableP2P p2p;
-    Create(p2p, state);
-    const DWORD id = static_cast<DWORD>(state.range(0));
-    const auto ka = corvane::peer_wire::EncodeKeepAlive(id);
-    g_next = {PeerAddress(id), 9000, {ka.begin(), ka.end()}};
-    SCorvaneUdpPacket packet{};
-    for (auto _ : state) benchmark::DoNotOptimize(p2p.Receive(&packet));
+BatchSide ReceiveData(Table& t) {
+    return Receiving(t, "receive data", std::vector<std::uint8_t>(64, 7));
 }
 
-// Ticks of 1 ms: idle times and the time-out pass every tick, a burst every 3000th.
-void BM_Tick(benchmark::State& state) {
-    TableP2P p2p;
-    Create(p2p, state);
-    long ticks = 0;
-    for (auto _ : state) {
-        p2p.Tick(1);
-        if (++ticks % 5000 == 0) p2p.Refresh();  // keep the table full
+BatchSide ReceiveKeepAlive(Table& t) {
+    return Receiving(t, "receive keep-alive", Vector(wire::EncodeKeepAlive(t.Count())));
+}
+
+BatchSide IdleTick(Table& t) {
+    return {"idle tick",
+            [&t](int n) {
+                for (int i = 0; i < n; ++i) t.Tick(1);
+            },
+            [&t] {
+                t.TickToBurst();
+                t.RefreshAll();
+            }};
+}
+
+BatchSide BurstTick(Table& t) {
+    return {"burst tick",
+            [&t](int n) {
+                for (int i = 0; i < n; ++i) t.Tick(3000);
+            },
+            [&t] { t.RefreshAll(); }};
+}
+
+struct Row {
+    const char* what;
+    BatchSide (*side)(Table&);
+    int batch;
+    bool flat;  // held to kFlatTarget
+};
+const Row kRows[] = {
+    {"receive data from the last peer", ReceiveData, kReceiveBatch, true},
+    {"receive a keep-alive of the last peer", ReceiveKeepAlive, kReceiveBatch, true},
+    {"idle tick (1 ms, no close, no burst)", IdleTick, kIdleTickBatch, true},
+    {"burst tick (one send per peer)", BurstTick, kBurstTickBatch, false},
+};
+
+// One sendto and one recvfrom of 64 bytes on loopback.
+BatchSide RawLoopbackDatagram() {
+    static const int fd = [] {
+        const int s = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        return s;
+    }();
+    return {
+        "loopback sendto + recvfrom",
+        [](int n) {
+            sockaddr_in addr{};
+            socklen_t len = sizeof addr;
+            getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+            std::uint8_t buffer[64] = {};
+            for (int i = 0; i < n; ++i) {
+                sendto(fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&addr),
+                       sizeof addr);
+                benchmark::DoNotOptimize(recvfrom(fd, buffer, sizeof buffer, 0, nullptr, nullptr));
+            }
+        },
+        {}};
+}
+
+void PrintTable(int rounds) {
+    std::printf(
+        "\nPaired over %d rounds, fastest of %d batches each: n peers / 1 peer (the "
+        "anchor), median (min-max)\n",
+        rounds, bench_support::kBatchesPerRound);
+    std::printf("%-40s %6s  %-20s %-24s %-22s %s\n", "row", "peers", "n / 1 peer", "ns, n peers",
+                "ns, 1 peer", "target");
+    for (const Row& row : kRows) {
+        for (DWORD count : kCounts) {
+            Table& ours = TableOf(count);
+            Table& anchor = TableOf(1);
+            const auto figures =
+                bench_support::PairBatches({row.side(anchor), row.side(ours)}, row.batch, rounds);
+            if (ours.Size() != count || anchor.Size() != 1) {
+                std::printf("%s: the tables lost peers; the figures are void\n", row.what);
+                return;
+            }
+            const bench_support::SideFigures& n = figures[1];
+            char target[48] = "grows with the peers";
+            if (row.flat) {
+                std::snprintf(target, sizeof target, "<= %.2f: %s", kFlatTarget,
+                              n.ratio.median <= kFlatTarget ? "met" : "MISSED");
+            }
+            std::printf("%-40s %6u  %-20s %-24s %-22s %s\n", row.what, count,
+                        bench_support::SpreadText(n.ratio).c_str(),
+                        bench_support::SpreadText(n.nsPerOp, 1).c_str(),
+                        bench_support::SpreadText(figures[0].nsPerOp, 1).c_str(), target);
+        }
     }
+    const auto raw = bench_support::PairBatches({RawLoopbackDatagram()}, kReceiveBatch, rounds);
+    std::printf("for scale: %s, ns: %s\n", RawLoopbackDatagram().name.c_str(),
+                bench_support::SpreadText(raw[0].nsPerOp, 1).c_str());
 }
 
-// Ticks of 3000 ms: every tick a burst to every peer.
-void BM_TickWithBurst(benchmark::State& state) {
-    TableP2P p2p;
-    Create(p2p, state);
-    for (auto _ : state) {
-        p2p.Tick(3000);
-        p2p.Refresh();
+void RegisterBenchmarks() {
+    for (const Row& row : kRows) {
+        for (DWORD count : {1u, 10u, 100u, 1000u, 4000u}) {
+            Table& table = TableOf(count);
+            bench_support::RegisterSide(row.side(table).name + "/" + std::to_string(count),
+                                        row.side(table), row.batch);
+        }
     }
+    bench_support::RegisterSide(RawLoopbackDatagram().name, RawLoopbackDatagram(), kReceiveBatch);
 }
-
-void BM_RawLoopbackDatagram(benchmark::State& state) {
-    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    std::uint8_t buffer[64] = {};
-    for (auto _ : state) {
-        sendto(fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        sockaddr_in from{};
-        socklen_t fromLen = sizeof from;
-        benchmark::DoNotOptimize(
-            recvfrom(fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &fromLen));
-    }
-    close(fd);
-}
-
-BENCHMARK(BM_ReceiveDataFromLastPeer)->Arg(8)->Arg(64)->Arg(1024);
-BENCHMARK(BM_ReceiveKeepAlive)->Arg(8)->Arg(64)->Arg(1024);
-BENCHMARK(BM_Tick)->Arg(8)->Arg(64)->Arg(1024);
-BENCHMARK(BM_TickWithBurst)->Arg(8)->Arg(64)->Arg(1024);
-BENCHMARK(BM_RawLoopbackDatagram);
 
 }  // namespace
 
@@ -152,4 +266,22 @@ extern "C" CORVANE_API INetwork* NetworkCreate(DWORD version) {
     return version == kNetworkInterfaceVersion ? new BenchRoot : nullptr;
 }
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    std::vector<char*> args(argv, argv + argc);
+    const int rounds = bench_support::TakeRounds(args);
+    bool table = true, others = true;
+    std::erase_if(args, [&](char* a) {
+        if (std::strcmp(a, "--table-only") == 0) return others = false, true;
+        if (std::strcmp(a, "--no-table") == 0) return table = false, true;
+        return false;
+    });
+    if (table) PrintTable(rounds);
+    if (!others) return 0;
+    int count = static_cast<int>(args.size());
+    RegisterBenchmarks();
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

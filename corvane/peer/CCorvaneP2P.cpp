@@ -9,6 +9,7 @@
 
 #include <corvane/network/internal/release_and_forget.h>
 #include <corvane/network/internal/sender_address.h>
+#include <corvane/peer/internal/peer_index.h>
 #include <corvane/peer/internal/peer_paths.h>
 #include <corvane/peer/internal/peer_wire.h>
 
@@ -50,7 +51,8 @@ CCorvaneP2P::CCorvaneP2P()
       m_nServerPort(0),
       m_dwLocalId(0),
       m_dwTickCount(0),
-      m_pPaths(std::make_unique<corvane::peer_paths::PeerPaths>()),
+      m_pIndex(std::make_unique<corvane::peer_index::PeerIndex>()),
+      m_pPaths(std::make_unique<corvane::peer_paths::PeerPaths>(m_pIndex->Now())),
       m_dwGeneration(0),
       m_bInTick(false),
       m_dwSinceBurstMs(0) {}
@@ -97,6 +99,7 @@ int CCorvaneP2P::Create(const wchar_t* serverAddress, unsigned int serverPort, D
 
 void CCorvaneP2P::Destroy() {
     ++m_dwGeneration;
+    m_pIndex->Clear();
     m_Peers.clear();
     m_pPaths->Clear();
     m_strServerSender.clear();
@@ -109,9 +112,7 @@ void CCorvaneP2P::Tick(DWORD elapsed) {
     FlagScope inTick(m_bInTick);
     const DWORD generation = m_dwGeneration;
     ++m_dwTickCount;
-    // Saturating: a wrapped sum would make a long-silent peer look fresh.
-    for (auto& [id, peer] : m_Peers) peer->dwIdleTime = SaturatingAdd(peer->dwIdleTime, elapsed);
-    m_pPaths->Elapse(elapsed);
+    m_pIndex->Elapse(elapsed);
     CloseIdlePeers();
     if (generation != m_dwGeneration) return;
     if (elapsed == 0) return;  // no period is defined for a tick that took no time
@@ -122,26 +123,37 @@ void CCorvaneP2P::Tick(DWORD elapsed) {
     const DWORD period = kKeepAliveIntervalMs / elapsed;
     if (period == 0 || m_dwTickCount % period == 0 || m_dwSinceBurstMs >= kKeepAliveIntervalMs)
         SendKeepAliveBurst();
-    for (const auto& [id, peer] : m_Peers) KeepRelayAliveIfDue(id);
+    // Only the sessions whose relayed keep-alive may be due: asking every one would cost a
+    // tick as much as the table is long.
+    for (const DWORD id : m_pPaths->TakeDue()) {
+        if (m_pIndex->Find(id)) KeepRelayAliveIfDue(id);
+    }
 }
 
 void CCorvaneP2P::CloseIdlePeers() {
     const DWORD generation = m_dwGeneration;
-    // The hook may add, refresh or remove entries, or reset the object, so the walk holds only
-    // the last id it closed and looks the table up afresh after each call.
-    std::optional<DWORD> last;
-    for (;;) {
-        auto it = last ? m_Peers.upper_bound(*last) : m_Peers.begin();
-        while (it != m_Peers.end() && it->second->dwIdleTime <= kIdleLimitMs) ++it;
-        if (it == m_Peers.end()) return;
-        const DWORD id = it->first;
-        last = id;
+    // The hook may add, refresh or remove entries, or reset the object, so each id is looked
+    // up afresh after every call, and one heard from meanwhile stays.
+    for (const DWORD id : m_pIndex->IdleOver(kIdleLimitMs)) {
+        const SP2PPeer* peer = m_pIndex->Find(id);
+        if (!peer || peer->dwIdleTime <= kIdleLimitMs) continue;
         OnP2PSessionClose(id);
         if (generation != m_dwGeneration) return;
         // Closed is closed: the entry goes even if the hook heard from the peer meanwhile.
-        m_Peers.erase(id);
+        RemovePeer(id);
         m_pPaths->Closed(id);
     }
+}
+
+void CCorvaneP2P::AddPeer(std::unique_ptr<SP2PPeer> peer) {
+    m_pIndex->Add(*peer);
+    const DWORD id = peer->dwPeerId;
+    m_Peers.emplace(id, std::move(peer));
+}
+
+void CCorvaneP2P::RemovePeer(DWORD peerId) {
+    m_pIndex->Remove(peerId);
+    m_Peers.erase(peerId);
 }
 
 void CCorvaneP2P::SendKeepAliveBurst() {
@@ -175,11 +187,9 @@ bool CCorvaneP2P::SendToServer(const void* data, DWORD length) {
 
 int CCorvaneP2P::Send(DWORD peerId, const void* data, DWORD length) {
     if (!m_pUdpSocket || (!data && length != 0)) return 0;
-    const auto found = m_Peers.find(peerId);
-    if (found != m_Peers.end()) {
+    if (const SP2PPeer* peer = m_pIndex->Find(peerId)) {
         if (m_pPaths->Relays(peerId)) return SendRelayed(peerId, data, length) ? 1 : 0;
-        const SP2PPeer& peer = *found->second;
-        return m_pUdpSocket->SendTo(peer.szAddress, peer.nPort, data, length) ? 1 : 0;
+        return m_pUdpSocket->SendTo(peer->szAddress, peer->nPort, data, length) ? 1 : 0;
     }
     if (m_pPaths->GivenUp(peerId)) return 0;
     const auto request = wire::EncodeRequest(peerId, m_dwLocalId);
@@ -206,21 +216,18 @@ int CCorvaneP2P::Receive(SCorvaneUdpPacket* packet) {
     if (wire::ReadType(bytes) == wire::kPeerRelayed && FromServer(datagram))
         return HandleRelayed(datagram.pData, datagram.dwLength, packet);
 
-    platform::CopyTruncated(packet->szAddress, kP2PAddressChars, datagram.szAddress);
+    const std::wstring_view sender(datagram.szAddress);
+    platform::CopyTruncated(packet->szAddress, kP2PAddressChars, sender);
     packet->nPort = datagram.nPort;
     packet->pData = datagram.pData;
     packet->dwLength = datagram.dwLength;
-    // Compared with the sender's whole text: a long one that the packet field cuts never
-    // matches a stored peer.
-    for (const auto& [id, peer] : m_Peers) {
-        if (peer->nPort == datagram.nPort &&
-            std::wcscmp(peer->szAddress, datagram.szAddress) == 0) {
-            packet->dwPeerId = id;
-            m_pPaths->HeardStraight(id);
-            return 1;
-        }
-    }
-    return 0;
+    // Found by the sender's whole text: a long one that the packet field cuts never matches a
+    // stored peer.
+    const SP2PPeer* peer = m_pIndex->FindByAddress(sender, datagram.nPort);
+    if (!peer) return 0;
+    packet->dwPeerId = peer->dwPeerId;
+    m_pPaths->HeardStraight(peer->dwPeerId);
+    return 1;
 }
 
 bool CCorvaneP2P::FromServer(const SUdpDatagram& from) {
@@ -252,35 +259,41 @@ void CCorvaneP2P::HandleIntroduction(const void* data, DWORD length, const SUdpD
     const auto keepAlive = wire::EncodeKeepAlive(m_dwLocalId);
     m_pUdpSocket->SendTo(address->c_str(), intro->port, keepAlive.data(), keepAlive.size());
 
-    auto& slot = m_Peers[intro->peerId];
-    const bool isNew = !slot;
-    if (isNew) slot = std::make_unique<SP2PPeer>();
-    SP2PPeer& peer = *slot;
     const bool relayOffered = (intro->offers & wire::kOfferRelay) != 0;
-    if (isNew) {
-        m_pPaths->Opened(intro->peerId, relayOffered);
-    } else {
-        const bool moved = peer.nPort != intro->port || *address != peer.szAddress;
+    SP2PPeer* known = m_pIndex->Find(intro->peerId);
+    if (known) {
+        const bool moved = known->nPort != intro->port || *address != known->szAddress;
         m_pPaths->Reintroduced(intro->peerId, relayOffered, moved);
+        if (moved) {
+            // Indexed again under its new address and port, which counts as heard from.
+            m_pIndex->Remove(intro->peerId);
+            platform::CopyTruncated(known->szAddress, kP2PAddressChars, *address);
+            known->nPort = intro->port;
+            m_pIndex->Add(*known);
+        } else {
+            m_pIndex->Heard(intro->peerId);
+        }
+    } else {
+        auto peer = std::make_unique<SP2PPeer>();
+        peer->dwPeerId = intro->peerId;
+        platform::CopyTruncated(peer->szAddress, kP2PAddressChars, *address);
+        peer->nPort = intro->port;
+        AddPeer(std::move(peer));
+        m_pPaths->Opened(intro->peerId, relayOffered);
     }
-    peer.dwPeerId = intro->peerId;
-    platform::CopyTruncated(peer.szAddress, kP2PAddressChars, *address);
-    peer.nPort = intro->port;
-    peer.dwIdleTime = 0;
     // A peer whose straight way failed last time is relayed from the start.
     KeepRelayAliveIfDue(intro->peerId);
     // Last, since the hook may reset the object.
-    if (isNew) OnP2PSessionOpen(intro->peerId);
+    if (!known) OnP2PSessionOpen(intro->peerId);
 }
 
 void CCorvaneP2P::HandleKeepAlive(const void* data, DWORD length, const SUdpDatagram& from) {
     const auto id = wire::DecodeId(BytesOf(data, length));
     if (!id) return;
-    const auto found = m_Peers.find(*id);
-    if (found == m_Peers.end()) return;
-    SP2PPeer& peer = *found->second;
-    if (peer.nPort != from.nPort || std::wcscmp(peer.szAddress, from.szAddress) != 0) return;
-    peer.dwIdleTime = 0;
+    const SP2PPeer* peer = m_pIndex->Find(*id);
+    if (!peer || peer->nPort != from.nPort || std::wcscmp(peer->szAddress, from.szAddress) != 0)
+        return;
+    m_pIndex->Heard(*id);
     m_pPaths->HeardStraight(*id);
 }
 
@@ -291,21 +304,20 @@ int CCorvaneP2P::HandleRelayed(const void* data, DWORD length, SCorvaneUdpPacket
     const auto relayed = wire::DecodeRelayed(BytesOf(data, length));
     if (!relayed) return 0;
     const DWORD id = relayed->senderId;
-    const auto found = m_Peers.find(id);
-    if (found == m_Peers.end()) return 0;
-    SP2PPeer& peer = *found->second;
+    const SP2PPeer* peer = m_pIndex->Find(id);
+    if (!peer) return 0;
     const wire::Bytes inner = relayed->datagram;
     if (wire::IsControlMessage(inner)) {
         if (*wire::ReadType(inner) != wire::kPeerKeepAlive || wire::DecodeId(inner) != id) return 0;
-        peer.dwIdleTime = 0;
+        m_pIndex->Heard(id);
         m_pPaths->HeardRelayed(id);
         if (!wire::HearsYouStraight(inner)) m_pPaths->UnheardByPeer(id);
         KeepRelayAliveIfDue(id);
         return 0;
     }
     m_pPaths->HeardRelayed(id);
-    platform::CopyTruncated(packet->szAddress, kP2PAddressChars, peer.szAddress);
-    packet->nPort = peer.nPort;
+    platform::CopyTruncated(packet->szAddress, kP2PAddressChars, peer->szAddress);
+    packet->nPort = peer->nPort;
     packet->pData = inner.data();
     packet->dwLength = static_cast<DWORD>(inner.size());
     packet->dwPeerId = id;
@@ -313,9 +325,9 @@ int CCorvaneP2P::HandleRelayed(const void* data, DWORD length, SCorvaneUdpPacket
 }
 
 BOOL CCorvaneP2P::HasHeardFrom(DWORD peerId) const {
-    return m_Peers.count(peerId) && m_pPaths->IsHeard(peerId) ? 1 : 0;
+    return m_pIndex->Find(peerId) && m_pPaths->IsHeard(peerId) ? 1 : 0;
 }
 
 BOOL CCorvaneP2P::IsRelayed(DWORD peerId) const {
-    return m_Peers.count(peerId) && m_pPaths->Relays(peerId) ? 1 : 0;
+    return m_pIndex->Find(peerId) && m_pPaths->Relays(peerId) ? 1 : 0;
 }

@@ -40,16 +40,37 @@
 namespace corvane::peer_paths {
 class PeerPaths;
 }
+namespace corvane::peer_index {
+class PeerIndex;
+}
 
 // The 33 UTF-16 units of an address field: at most 32 characters and a terminating zero.
 inline constexpr std::size_t kP2PAddressChars = 33;
+
+// A peer's idle time: the tick time in ms since its last introduction or keep-alive. It reads
+// as a DWORD, saturating at the largest, and follows the table's tick time by itself, so that
+// a tick need not touch every peer to age it. The library sets it; a program reads it.
+class CP2PIdleTime {
+public:
+    operator DWORD() const {
+        if (!m_pqwNow) return 0;
+        const ULONGLONG idle = *m_pqwNow - m_qwHeardAt;
+        return idle < kMost ? static_cast<DWORD>(idle) : kMost;
+    }
+
+private:
+    friend class corvane::peer_index::PeerIndex;
+    static constexpr DWORD kMost = 0xFFFFFFFF;
+    const ULONGLONG* m_pqwNow = nullptr;  // the table's tick time; null: never heard (reads 0)
+    ULONGLONG m_qwHeardAt = 0;            // the tick time it was last heard at
+};
 
 // One entry of the peer table, owned by the table.
 struct SP2PPeer {
     DWORD dwPeerId;                       // equal to its key in the table
     wchar_t szAddress[kP2PAddressChars];  // canonical numeric text, zero-terminated
     UINT nPort;
-    DWORD dwIdleTime;  // tick time in ms since the last introduction or keep-alive; saturates
+    CP2PIdleTime dwIdleTime;  // tick time in ms since the last introduction or keep-alive
 };
 
 // Filled by Receive with one data datagram.
@@ -86,11 +107,12 @@ public:
     int Create(const wchar_t* serverAddress, unsigned int serverPort, DWORD localId);
     // Drops every peer without calling OnP2PSessionClose and releases the socket and the root.
     void Destroy();
-    // Adds `elapsed` ms to every peer's idle time, closes peers idle for over 10000 ms in
-    // ascending id order, and every 3000 / elapsed ticks registers again and sends a keep-alive
-    // to every peer; also whenever 3000 ms of tick time have passed since the last such burst,
-    // so that ticks of varying length never leave more between two. With `elapsed` 0 nothing
-    // is sent; over 3000, keep-alives go every tick.
+    // Adds `elapsed` ms to the tick time (and so to every peer's idle time), closes peers idle
+    // for over 10000 ms in ascending id order, and every 3000 / elapsed ticks registers again
+    // and sends a keep-alive to every peer; also whenever 3000 ms of tick time have passed since
+    // the last such burst, so that ticks of varying length never leave more between two. With
+    // `elapsed` 0 nothing is sent; over 3000, keep-alives go every tick. Its cost does not grow
+    // with the peers but for those it closes or keeps alive.
     void Tick(DWORD elapsed);
     // Sends `data` as it is to a known peer, straight or through the relay (IsRelayed), and
     // returns the component's result; 0 for a relayed datagram over 32757 bytes, the most the
@@ -119,7 +141,9 @@ protected:
     IUdpSocket* m_pUdpSocket;
     wchar_t m_szServerAddress[kP2PAddressChars];
     UINT m_nServerPort;
-    std::map<DWORD, std::unique_ptr<SP2PPeer>> m_Peers;  // ascending id order
+    // The peer table in ascending id order: read it, never change it (the library keeps
+    // indexes of its own beside it).
+    std::map<DWORD, std::unique_ptr<SP2PPeer>> m_Peers;
     DWORD m_dwLocalId;
     DWORD m_dwTickCount;  // Tick calls since Create
 
@@ -128,6 +152,8 @@ private:
     void HandleKeepAlive(const void* data, DWORD length, const SUdpDatagram& from);
     int HandleRelayed(const void* data, DWORD length, SCorvaneUdpPacket* packet);
     bool FromServer(const SUdpDatagram& from);
+    void AddPeer(std::unique_ptr<SP2PPeer> peer);
+    void RemovePeer(DWORD peerId);
     void CloseIdlePeers();
     void SendKeepAliveBurst();
     void KeepRelayAliveIfDue(DWORD peerId);
@@ -135,7 +161,9 @@ private:
     bool SendToServer(const void* data, DWORD length);
 
     std::wstring m_strServerSender;  // where the server is heard from, once known
-    std::unique_ptr<corvane::peer_paths::PeerPaths> m_pPaths;  // beside the table, by id
+    // Beside the table: its indexes and tick time, then the ways to each peer.
+    std::unique_ptr<corvane::peer_index::PeerIndex> m_pIndex;
+    std::unique_ptr<corvane::peer_paths::PeerPaths> m_pPaths;
     DWORD m_dwGeneration;  // advanced by Destroy, so a pass can tell its object was reset
     bool m_bInTick;
     DWORD m_dwSinceBurstMs;  // tick time since the last burst (or Create's register); saturates

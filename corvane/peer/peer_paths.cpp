@@ -1,14 +1,8 @@
 #include <corvane/peer/internal/peer_paths.h>
 
+#include <algorithm>
+
 namespace corvane::peer_paths {
-namespace {
-
-DWORD SaturatingAdd(DWORD value, DWORD ms) {
-    const DWORD room = std::numeric_limits<DWORD>::max() - value;
-    return value + (ms < room ? ms : room);
-}
-
-}  // namespace
 
 void PeerPaths::Opened(DWORD id, bool relayOffered) {
     Path& path = paths_[id];
@@ -17,8 +11,10 @@ void PeerPaths::Opened(DWORD id, bool relayOffered) {
     path = Path{};
     path.inSession = true;
     path.relayOffered = relayOffered;
+    path.openedAt = now_;
     path.fruitless = fruitless;
     path.straightFailed = straightFailed;
+    Schedule(id, path, now_);
 }
 
 void PeerPaths::Reintroduced(DWORD id, bool relayOffered, bool moved) {
@@ -26,13 +22,17 @@ void PeerPaths::Reintroduced(DWORD id, bool relayOffered, bool moved) {
     if (it == paths_.end() || !it->second.inSession) return Opened(id, relayOffered);
     it->second.relayOffered = relayOffered;
     if (moved) it->second.heardStraight = false;
+    Schedule(id, it->second, now_);
 }
 
 void PeerPaths::HeardStraight(DWORD id) {
     const auto it = paths_.find(id);
     if (it == paths_.end() || !it->second.inSession) return;
-    it->second.heardStraight = true;
-    it->second.heard = true;
+    Path& path = it->second;
+    path.heard = true;
+    if (path.heardStraight) return;  // every datagram of a peer in session comes here
+    path.heardStraight = true;
+    Schedule(id, path, now_);
 }
 
 void PeerPaths::HeardRelayed(DWORD id) {
@@ -44,16 +44,8 @@ void PeerPaths::HeardRelayed(DWORD id) {
 void PeerPaths::UnheardByPeer(DWORD id) {
     const auto it = paths_.find(id);
     if (it == paths_.end() || !it->second.inSession) return;
-    it->second.sinceUnheardMs = 0;
-}
-
-void PeerPaths::Elapse(DWORD ms) {
-    for (auto& [id, path] : paths_) {
-        if (!path.inSession) continue;
-        path.sinceOpenedMs = SaturatingAdd(path.sinceOpenedMs, ms);
-        path.sinceUnheardMs = SaturatingAdd(path.sinceUnheardMs, ms);
-        path.sinceRelayKeepAliveMs = SaturatingAdd(path.sinceRelayKeepAliveMs, ms);
-    }
+    it->second.unheardAt = now_;
+    Schedule(id, it->second, now_);
 }
 
 void PeerPaths::Closed(DWORD id) {
@@ -67,6 +59,12 @@ void PeerPaths::Closed(DWORD id) {
     path.fruitless = path.heard ? 0 : path.fruitless + 1;
     path.straightFailed = true;
     path.inSession = false;
+}
+
+void PeerPaths::Clear() {
+    paths_.clear();
+    due_ = {};
+    taken_.clear();
 }
 
 const PeerPaths::Path* PeerPaths::Find(DWORD id) const {
@@ -84,10 +82,10 @@ bool PeerPaths::IsHeardStraight(DWORD id) const {
     return path && path->inSession && path->heardStraight;
 }
 
-bool PeerPaths::RelaysOn(const Path& path) {
+bool PeerPaths::RelaysOn(const Path& path) const {
     if (!path.inSession || !path.relayOffered) return false;
-    if (path.sinceUnheardMs <= kUnheardByPeerMs) return true;
-    return !path.heardStraight && (path.straightFailed || path.sinceOpenedMs >= kRelayAfterMs);
+    if (path.unheardAt != kNever && now_ - path.unheardAt <= kUnheardByPeerMs) return true;
+    return !path.heardStraight && (path.straightFailed || now_ - path.openedAt >= kRelayAfterMs);
 }
 
 bool PeerPaths::Relays(DWORD id) const {
@@ -99,14 +97,48 @@ bool PeerPaths::TakeRelayKeepAlive(DWORD id) {
     const auto it = paths_.find(id);
     if (it == paths_.end()) return false;
     Path& path = it->second;
+    bool take = false;
     if (!RelaysOn(path)) {
         path.relayKeptAlive = false;  // so that relaying again tells the peer at once
-        return false;
+    } else if (!path.relayKeptAlive || now_ - path.relayKeepAliveAt >= kRelayKeepAliveMs) {
+        path.relayKeptAlive = true;
+        path.relayKeepAliveAt = now_;
+        take = true;
     }
-    if (path.relayKeptAlive && path.sinceRelayKeepAliveMs < kRelayKeepAliveMs) return false;
-    path.relayKeptAlive = true;
-    path.sinceRelayKeepAliveMs = 0;
-    return true;
+    ScheduleNextChange(id, path);
+    return take;
+}
+
+void PeerPaths::Schedule(DWORD id, Path& path, ULONGLONG at) {
+    if (at >= path.dueAt) return;  // asked already, as early or earlier
+    path.dueAt = at;
+    due_.push({at, id});
+}
+
+void PeerPaths::ScheduleNextChange(DWORD id, Path& path) {
+    if (!path.inSession || !path.relayOffered) return;  // only an introduction changes that
+    ULONGLONG next = kNever;
+    const auto consider = [&](ULONGLONG at) {
+        if (at > now_) next = std::min(next, at);
+    };
+    if (RelaysOn(path)) consider(path.relayKeepAliveAt + kRelayKeepAliveMs);
+    if (path.unheardAt != kNever) consider(path.unheardAt + kUnheardByPeerMs + 1);  // ends
+    consider(path.openedAt + kRelayAfterMs);
+    if (next != kNever) Schedule(id, path, next);
+}
+
+const std::vector<DWORD>& PeerPaths::TakeDue() {
+    taken_.clear();
+    while (!due_.empty() && due_.top().at <= now_) {
+        const Due due = due_.top();
+        due_.pop();
+        const auto it = paths_.find(due.id);
+        if (it == paths_.end() || it->second.dueAt != due.at) continue;  // asked again since
+        it->second.dueAt = kNever;
+        taken_.push_back(due.id);
+    }
+    std::sort(taken_.begin(), taken_.end());
+    return taken_;
 }
 
 bool PeerPaths::GivenUp(DWORD id) const {

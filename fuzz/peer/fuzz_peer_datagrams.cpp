@@ -3,7 +3,7 @@
 // the server, from known peers or from strangers, ticks, sends, and resets. After every step the
 // peer table must be consistent: each entry keyed by its own id with a terminated address, and the
 // hooks must describe exactly the table's ids (no open for an id twice without a close between, no
-// close of an id never opened).
+// close of an id never opened), and no peer may outlast the idle limit by a tick.
 #include <cstdint>
 #include <cstdlib>
 #include <cwchar>
@@ -45,6 +45,12 @@ public:
         for (const auto& [id, peer] : m_Peers) {
             if (!peer || peer->dwPeerId != id || !open.count(id)) std::abort();
             if (wcsnlen(peer->szAddress, kP2PAddressChars) >= kP2PAddressChars) std::abort();
+        }
+    }
+    // After a tick every peer over the idle limit is closed, wherever it stood in the table.
+    void CheckNoneIdleOverTheLimit() const {
+        for (const auto& [id, peer] : m_Peers) {
+            if (peer->dwIdleTime > 10000) std::abort();
         }
     }
     // A known peer's endpoint, so that keep-alives and data can come from where they should.
@@ -125,6 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 }
                 case 3:
                     p2p.Tick(in.Byte() % 2 ? in.Byte() * 64u : in.U32());
+                    p2p.CheckNoneIdleOverTheLimit();
                     break;
                 case 4: {
                     const std::uint8_t byte = in.Byte();

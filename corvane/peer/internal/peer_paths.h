@@ -8,8 +8,11 @@
 // Entries are kept by id, apart from the table, since what they remember outlives a session. A
 // peer heard from straight leaves nothing to remember when its session closes, and its entry
 // goes then.
+#include <functional>
 #include <limits>
-#include <map>
+#include <queue>
+#include <unordered_map>
+#include <vector>
 
 #include <platform/base/types.h>
 
@@ -34,6 +37,11 @@ inline constexpr unsigned kMostFruitlessIntroductions = 3;
 
 class PeerPaths {
 public:
+    // `now` is the table's tick time (PeerIndex::Now), read whenever a clock is asked.
+    explicit PeerPaths(const ULONGLONG& now) : now_(now) {}
+    PeerPaths(const PeerPaths&) = delete;
+    PeerPaths& operator=(const PeerPaths&) = delete;
+
     // A session with `id` opened on an introduction, which offered the relay or not.
     void Opened(DWORD id, bool relayOffered);
     // A later introduction of `id` in session; `moved` when it gave another address or port,
@@ -43,11 +51,9 @@ public:
     void HeardRelayed(DWORD id);
     // A relayed keep-alive of `id` said that it does not hear us straight.
     void UnheardByPeer(DWORD id);
-    // Adds tick time to the clocks of every session.
-    void Elapse(DWORD ms);
     // The session with `id` closed: what it brought is remembered for the next one.
     void Closed(DWORD id);
-    void Clear() { paths_.clear(); }
+    void Clear();
 
     // In session and heard from since it opened, straight or relayed.
     bool IsHeard(DWORD id) const;
@@ -59,30 +65,48 @@ public:
     // Relays(id) holds, so that the peer hears of this side at once, then every
     // kRelayKeepAliveMs while it holds.
     bool TakeRelayKeepAlive(DWORD id);
+    // The ids whose TakeRelayKeepAlive may answer otherwise than when last asked, ascending:
+    // those whose state changed since, or whose clocks have passed a limit since. Asking only
+    // these each tick answers as asking every session would. Valid until the next call.
+    const std::vector<DWORD>& TakeDue();
     // Out of session after kMostFruitlessIntroductions sessions in a row that heard nothing.
     bool GivenUp(DWORD id) const;
 
 private:
-    static constexpr DWORD kNever = std::numeric_limits<DWORD>::max();
+    static constexpr ULONGLONG kNever = std::numeric_limits<ULONGLONG>::max();
 
     struct Path {
-        // The session's (reset when one opens).
+        // The session's (reset when one opens). Times are tick times (now_).
         bool inSession = false;
         bool relayOffered = false;
         bool heardStraight = false;
         bool heard = false;
-        bool relayKeptAlive = false;      // a relayed keep-alive went out since relaying began
-        DWORD sinceRelayKeepAliveMs = 0;  // saturating
-        DWORD sinceOpenedMs = 0;          // saturating
-        DWORD sinceUnheardMs = kNever;  // since the peer last said it does not hear us; saturating
+        bool relayKeptAlive = false;  // a relayed keep-alive went out since relaying began
+        ULONGLONG relayKeepAliveAt = 0;
+        ULONGLONG openedAt = 0;
+        ULONGLONG unheardAt = kNever;  // when the peer last said it does not hear us
+        ULONGLONG dueAt = kNever;      // its pending entry in due_, if any
         // Across sessions.
         unsigned fruitless = 0;       // sessions in a row that heard nothing
         bool straightFailed = false;  // the last session closed without a straight word
     };
+    struct Due {
+        ULONGLONG at;
+        DWORD id;
+        bool operator>(const Due& other) const { return at > other.at; }
+    };
     const Path* Find(DWORD id) const;
-    static bool RelaysOn(const Path& path);
+    bool RelaysOn(const Path& path) const;
+    // Asks for `id` to be among TakeDue's answers once the tick time reaches `at`.
+    void Schedule(DWORD id, Path& path, ULONGLONG at);
+    // After a check: the next time at which the check could answer otherwise.
+    void ScheduleNextChange(DWORD id, Path& path);
 
-    std::map<DWORD, Path> paths_;
+    const ULONGLONG& now_;
+    std::unordered_map<DWORD, Path> paths_;
+    // Earliest first. An entry whose time is no longer its path's dueAt is left to drop out.
+    std::priority_queue<Due, std::vector<Due>, std::greater<Due>> due_;
+    std::vector<DWORD> taken_;
 };
 
 }  // namespace corvane::peer_paths

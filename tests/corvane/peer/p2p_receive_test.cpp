@@ -198,6 +198,42 @@ INSTANTIATE_TEST_SUITE_P(
                       DataCase{"fromServer", kServer, kServerPort, Bytes{1, 2}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Data is named by the address and port each peer has now: one that moved is no longer found
+// where it was, and of two peers introduced at one address and port the lower id is named, then
+// the other once the first is gone.
+TEST_F(ReceiveTest, DataIsNamedByThePeersPresentAddressAndPort) {
+    const auto sender = [&](const std::wstring& address, UINT port) -> DWORD {
+        SCorvaneUdpPacket packet{};
+        Push(address, port, Bytes{1, 2});
+        return ReceiveOne(&packet) == 1 ? packet.dwPeerId : 0;
+    };
+    for (DWORD id = 1; id <= 40; ++id) Introduce(id);
+    EXPECT_EQ(sender(PeerAddress(17), PeerPort(17)), 17u);
+
+    Push(kServer, kServerPort, Introduction(17, L"10.9.9.9", 4444));
+    ReceiveOne();
+    EXPECT_EQ(sender(PeerAddress(17), PeerPort(17)), 0u);
+    EXPECT_EQ(sender(L"10.9.9.9", 4444), 17u);
+
+    Push(kServer, kServerPort, Introduction(50, L"10.9.9.9", 4444));
+    ReceiveOne();
+    Push(kServer, kServerPort, Introduction(9, L"10.9.9.9", 4444));
+    ReceiveOne();
+    EXPECT_EQ(sender(L"10.9.9.9", 4444), 9u);
+    EXPECT_EQ(sender(PeerAddress(9), PeerPort(9)), 0u);
+
+    // 9 falls silent; 17 and 50 are kept alive from the shared address.
+    for (int i = 0; i < 11; ++i) {
+        p2p.Tick(1000);
+        for (DWORD id : {17u, 50u}) {
+            Push(L"10.9.9.9", 4444, KeepAlive(id));
+            ReceiveOne();
+        }
+    }
+    ASSERT_EQ(p2p.Peer(9), nullptr);
+    EXPECT_EQ(sender(L"10.9.9.9", 4444), 17u);
+}
+
 TEST_F(ReceiveTest, DataDoesNotKeepASessionAlive) {
     Introduce(5);
     for (int i = 0; i < 10; ++i) {

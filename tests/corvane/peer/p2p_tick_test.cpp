@@ -36,6 +36,29 @@ TEST_F(TickTest, PeersTimingOutTogetherCloseInAscendingIdOrder) {
     EXPECT_EQ(p2p.Peers().begin()->first, 15u);
 }
 
+// Each peer closes on the tick that passes its own limit, however the order in which they were
+// last heard from differs from the order of their ids and introductions.
+TEST_F(TickTest, EachPeerClosesWhenItsOwnSilencePassesTheLimit) {
+    for (DWORD id : {7u, 3u, 5u}) Introduce(id);
+    p2p.Tick(2000);
+    Push(PeerAddress(7), PeerPort(7), KeepAlive(7));  // 7 heard at 2000
+    ReceiveOne();
+    p2p.Tick(2000);
+    Push(kServer, kServerPort, Introduction(3, PeerAddress(3), PeerPort(3)));  // 3 at 4000
+    ReceiveOne();
+    p2p.events.clear();
+    for (DWORD now = 5000; now <= 15000; now += 1000) {
+        p2p.Tick(1000);
+        EXPECT_EQ(p2p.Peer(5) == nullptr, now > 10000) << now;
+        EXPECT_EQ(p2p.Peer(7) == nullptr, now > 12000) << now;
+        EXPECT_EQ(p2p.Peer(3) == nullptr, now > 14000) << now;
+        if (p2p.Peer(3)) {
+            EXPECT_EQ(p2p.Peer(3)->dwIdleTime, now - 4000);
+        }
+    }
+    EXPECT_EQ(p2p.events, (std::vector<std::string>{"close 5", "close 7", "close 3"}));
+}
+
 TEST_F(TickTest, IdleTimeSaturatesInsteadOfWrappingPastTheLimit) {
     Introduce(5);
     p2p.Tick(5000);
