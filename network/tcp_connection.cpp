@@ -230,10 +230,15 @@ bool TcpConnection::PollConnected(STcpEvent* event) {
     }
     if (NextMessage(event)) return true;
     if (state_ == State::kConnected) {
-        if (!Receive()) {
-            Lose();
-        } else if (NextMessage(event)) {
-            return true;
+        switch (Receive()) {
+            case Read::kLost:
+                Lose();
+                break;
+            case Read::kBytes:
+                if (NextMessage(event)) return true;
+                break;
+            case Read::kNothing:  // the idle poll: nothing new to cut
+                return false;
         }
     }
     return state_ == State::kGone && PollGone(event);
@@ -269,18 +274,18 @@ void TcpConnection::Lose() {
     state_ = State::kGone;
 }
 
-bool TcpConnection::Receive() {
+TcpConnection::Read TcpConnection::Receive() {
     const std::span<std::uint8_t> space =
         decoder_.WritableSpace(std::max(kReadChunk, decoder_.BytesWanted()));
     for (;;) {
         const ssize_t got = ::recv(fd_, space.data(), space.size(), MSG_DONTWAIT);
         if (got > 0) {
             decoder_.Commit(static_cast<std::size_t>(got));
-            return true;
+            return Read::kBytes;
         }
-        if (got == 0) return false;  // the peer closed
+        if (got == 0) return Read::kLost;  // the peer closed
         if (errno == EINTR) continue;
-        return WouldBlock(errno);
+        return WouldBlock(errno) ? Read::kNothing : Read::kLost;
     }
 }
 

@@ -52,7 +52,9 @@ private:
     bool StartNextAddress();
     bool PollResolving(STcpEvent* event);
     bool PollConnecting(STcpEvent* event);
-    bool PollConnected(STcpEvent* event);
+    // Both inline into Poll: an idle poll returns through as few calls as it can after its recv
+    // (each return after a system call costs as much again as the code around it).
+    [[gnu::always_inline]] inline bool PollConnected(STcpEvent* event);
     bool PollGone(STcpEvent* event);
     bool ReportFailure(STcpEvent* event);
     // Keeps the most telling reason of the addresses tried.
@@ -60,8 +62,9 @@ private:
     bool PastDeadline(Clock::time_point deadline) const;
     // Sends what the queue holds; false when the connection is lost.
     bool Flush();
-    // Reads what waits into the decoder; false when the connection is lost.
-    bool Receive();
+    enum class Read { kBytes, kNothing, kLost };
+    // Reads what waits into the decoder.
+    [[gnu::always_inline]] inline Read Receive();
     // Hands out the next whole message, if any; moves to kGone on a bad frame.
     bool NextMessage(STcpEvent* event);
     void Lose();

@@ -169,7 +169,10 @@ bool UdpSocket::ReceiveFrom(SUdpDatagram* datagram) {
     if (fd_ < 0 || datagram == nullptr) return false;
     if (!waiting_.empty()) SendWaiting();
     for (;;) {
-        sockaddr_storage from{};
+        // Not zeroed whole: the idle tick calls this every time, and the system writes what
+        // it reports; a sender it does not report reads as no family.
+        sockaddr_storage from;
+        from.ss_family = AF_UNSPEC;
         socklen_t fromLength = sizeof from;
         const ssize_t got = ::recvfrom(fd_, buffer_.data(), buffer_.size(), MSG_DONTWAIT,
                                        reinterpret_cast<sockaddr*>(&from), &fromLength);

@@ -1,9 +1,12 @@
-// The whole server link beside raw sockets, against one reference server in this process. Each
-// benchmark times our side and the raw side alternately, iteration by iteration, so that both
-// see the same machine state; it reports both means and their ratio (ours / raw). The client
-// thread and the server's thread are pinned to CPUs of their own, the second and third that the
-// process may use (taskset -c chooses them), and both poll without blocking: the server loops
-// on RunOnce(0), the link on CorvaneTick, the raw client on non-blocking recv.
+// The whole server link beside raw sockets (the anchor), against one reference server in this
+// process. Each row times the link and the raw side in turn, batch by batch
+// (bench/support/paired_batches.h), and prints their ratio (link / raw) with its spread. The
+// client thread and the server's thread are pinned to CPUs of their own, the second and third
+// that the process may use (taskset -c chooses them), and both poll without blocking: the server
+// loops on RunOnce(0), the link on CorvaneTick, the raw client on non-blocking recv. The table
+// comes first (`--rounds=N`, default 5; `--table-only`), then Google Benchmark runs each side
+// alone (`--no-table`, and the usual --benchmark_* flags).
+#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -12,22 +15,24 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include <bench/support/cpu_affinity.h>
+#include <bench/support/paired_batches.h>
 #include <corvane/connection/CCorvane.h>
 #include <tools/refserver/options.h>
 #include <tools/refserver/server.h>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench_support::BatchSide;
 using Bytes = std::vector<std::uint8_t>;
 
 // The reference server on a pinned thread of its own, polling without blocking.
@@ -76,17 +81,39 @@ sockaddr_in Loopback(std::uint16_t port) {
     return a;
 }
 
+// 127.0.0.1:port as a dual-stack socket addresses it.
+sockaddr_in6 MappedLoopback(std::uint16_t port) {
+    sockaddr_in6 a{};
+    a.sin6_family = AF_INET6;
+    a.sin6_port = htons(port);
+    inet_pton(AF_INET6, "::ffff:127.0.0.1", &a.sin6_addr);
+    return a;
+}
+
+// A non-blocking dual-stack UDP socket on any port: the kind the component opens, so that both
+// sides' receives take the same way through the system.
+int OpenDualStackUdp() {
+    const int fd = socket(AF_INET6, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+    const int off = 0;
+    setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off);
+    sockaddr_in6 any{};
+    any.sin6_family = AF_INET6;
+    bind(fd, reinterpret_cast<const sockaddr*>(&any), sizeof any);
+    return fd;
+}
+
 // A client of the same server on plain non-blocking sockets: the framing, a hello to get a
 // session, and session datagrams.
 class RawClient {
 public:
-    explicit RawClient(std::uint16_t port) : server_(Loopback(port)) {
+    explicit RawClient(std::uint16_t port)
+        : server_(Loopback(port)), serverMapped_(MappedLoopback(port)) {
         tcp_ = socket(AF_INET, SOCK_STREAM, 0);
         const int one = 1;
         setsockopt(tcp_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         if (connect(tcp_, reinterpret_cast<const sockaddr*>(&server_), sizeof server_) != 0)
             std::abort();
-        udp_ = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+        udp_ = OpenDualStackUdp();
         const std::uint8_t hello[] = {6, 0, 0, 0, 100, 0, 0xB4, 0xDE, 0x32, 0x01};
         if (send(tcp_, hello, sizeof hello, 0) != sizeof hello) std::abort();
         std::uint8_t answers[8 + 12];  // init result and session info, framed
@@ -120,8 +147,8 @@ public:
         std::memcpy(sessionHeader_, &seq_, 4);  // little-endian on this machine
         std::memcpy(datagram_, sessionHeader_, 10);
         std::memcpy(datagram_ + 10, payload, length);
-        sendto(udp_, datagram_, length + 10, 0, reinterpret_cast<const sockaddr*>(&server_),
-               sizeof server_);
+        sendto(udp_, datagram_, length + 10, 0, reinterpret_cast<const sockaddr*>(&serverMapped_),
+               sizeof serverMapped_);
     }
     void DatagramRoundTrip(const std::uint8_t* payload, std::size_t length) {
         SendDatagram(payload, length);
@@ -131,7 +158,7 @@ public:
     // What an idle tick does with raw sockets: one empty recv, one empty recvfrom.
     void IdlePoll() {
         benchmark::DoNotOptimize(recv(tcp_, buffer_, sizeof buffer_, 0));
-        sockaddr_in from;
+        sockaddr_in6 from;
         socklen_t length = sizeof from;
         benchmark::DoNotOptimize(recvfrom(udp_, buffer_, sizeof buffer_, 0,
                                           reinterpret_cast<sockaddr*>(&from), &length));
@@ -143,6 +170,7 @@ public:
 
 private:
     sockaddr_in server_;
+    sockaddr_in6 serverMapped_;
     int tcp_ = -1, udp_ = -1;
     std::uint8_t sessionHeader_[10] = {};
     std::uint32_t seq_ = 0;
@@ -173,83 +201,139 @@ Fixture& Shared() {
     return *fixture;
 }
 
-template <typename Ours, typename Raw>
-void Paired(benchmark::State& state, Ours ours, Raw raw) {
-    double oursNs = 0, rawNs = 0;
-    for (auto _ : state) {
-        auto t0 = Clock::now();
-        ours();
-        auto t1 = Clock::now();
-        raw();
-        auto t2 = Clock::now();
-        const double o = std::chrono::duration<double, std::nano>(t1 - t0).count();
-        oursNs += o;
-        rawNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
-        state.SetIterationTime(o * 1e-9);
-    }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["ours_ns"] = oursNs / n;
-    state.counters["raw_ns"] = rawNs / n;
-    state.counters["ratio"] = oursNs / rawNs;
-}
-
 const std::uint8_t kGameMessage[6] = {7, 0, 1, 2, 3, 4};
 
-void BM_TcpRoundTrip(benchmark::State& state) {
-    Fixture& f = Shared();
-    Paired(
-        state,
-        [&] {
-            const long before = f.link.tcpReceived;
-            f.link.SendTcpData(kGameMessage, sizeof kGameMessage);
-            f.TickUntil([&] { return f.link.tcpReceived != before; });
-        },
-        [&] { f.raw.TcpRoundTrip(kGameMessage, sizeof kGameMessage); });
-}
-BENCHMARK(BM_TcpRoundTrip)->UseManualTime();
+constexpr int kRoundTripBatch = 100;
+constexpr int kSendBatch = 64;  // the echoes are drained between batches, untimed
+constexpr int kIdleBatch = 1000;
 
-void BM_DatagramRoundTrip(benchmark::State& state) {
-    Fixture& f = Shared();
-    Paired(
-        state,
-        [&] {
-            const long before = f.link.udpReceived;
-            f.link.SendUdpData(kGameMessage, sizeof kGameMessage);
-            f.TickUntil([&] { return f.link.udpReceived != before; });
-        },
-        [&] { f.raw.DatagramRoundTrip(kGameMessage, sizeof kGameMessage); });
-}
-BENCHMARK(BM_DatagramRoundTrip)->UseManualTime();
+struct Row {
+    const char* what;
+    int batch;
+    double target;  // 0: none set
+    BatchSide ours, raw;
+};
 
-// Sends in batches, draining the echoes between batches outside the timed part, so that a full
-// receive buffer does not change what is measured.
-void BM_SendRate(benchmark::State& state) {
-    Fixture& f = Shared();
-    constexpr int kBatch = 64;
-    Paired(
-        state,
-        [&] {
-            for (int i = 0; i < kBatch; ++i) f.link.SendUdpData(kGameMessage, sizeof kGameMessage);
-        },
-        [&] {
-            for (int i = 0; i < kBatch; ++i) f.raw.SendDatagram(kGameMessage, sizeof kGameMessage);
-        });
-    state.counters["datagrams_per_batch"] = kBatch;
-    // The link's echoes are dropped by its filter later; settle them now.
-    for (int i = 0; i < 4 * kBatch; ++i) f.link.CorvaneTick(1);
+// Everything left waiting on both sides is taken, so that idle ticks find nothing.
+void Settle(Fixture& f) {
+    for (int i = 0; i < 4 * kSendBatch; ++i) f.link.CorvaneTick(1);
     f.raw.Drain();
 }
-BENCHMARK(BM_SendRate)->UseManualTime();
 
-void BM_IdleTick(benchmark::State& state) {
-    Fixture& f = Shared();
-    for (int i = 0; i < 100000; ++i) f.link.CorvaneTick(1);  // nothing left waiting
-    f.raw.Drain();
-    Paired(
-        state, [&] { f.link.CorvaneTick(1); }, [&] { f.raw.IdlePoll(); });
+std::vector<Row> Rows(Fixture& f) {
+    return {
+        {"TCP round trip, 6 B",
+         kRoundTripBatch,
+         0,
+         {"link",
+          [&f](int n) {
+              for (int i = 0; i < n; ++i) {
+                  const long before = f.link.tcpReceived;
+                  f.link.SendTcpData(kGameMessage, sizeof kGameMessage);
+                  f.TickUntil([&] { return f.link.tcpReceived != before; });
+              }
+          },
+          {}},
+         {"raw",
+          [&f](int n) {
+              for (int i = 0; i < n; ++i) f.raw.TcpRoundTrip(kGameMessage, sizeof kGameMessage);
+          },
+          {}}},
+        {"datagram round trip, 6 B",
+         kRoundTripBatch,
+         0,
+         {"link",
+          [&f](int n) {
+              for (int i = 0; i < n; ++i) {
+                  const long before = f.link.udpReceived;
+                  f.link.SendUdpData(kGameMessage, sizeof kGameMessage);
+                  f.TickUntil([&] { return f.link.udpReceived != before; });
+              }
+          },
+          {}},
+         {"raw",
+          [&f](int n) {
+              for (int i = 0; i < n; ++i)
+                  f.raw.DatagramRoundTrip(kGameMessage, sizeof kGameMessage);
+          },
+          {}}},
+        {"send a datagram, 6 B",
+         kSendBatch,
+         0,
+         {"link",
+          [&f](int n) {
+              for (int i = 0; i < n; ++i) f.link.SendUdpData(kGameMessage, sizeof kGameMessage);
+          },
+          [&f] { Settle(f); }},
+         {"raw",
+          [&f](int n) {
+              for (int i = 0; i < n; ++i) f.raw.SendDatagram(kGameMessage, sizeof kGameMessage);
+          },
+          [&f] { Settle(f); }}},
+        // One TCP poll and one UDP receive that find nothing, against recv and recvfrom.
+        {"idle tick vs two empty recv calls",
+         kIdleBatch,
+         1.10,
+         {"link",
+          [&f](int n) {
+              for (int i = 0; i < n; ++i) f.link.CorvaneTick(1);
+          },
+          [&f] { Settle(f); }},
+         {"raw",
+          [&f](int n) {
+              for (int i = 0; i < n; ++i) f.raw.IdlePoll();
+          },
+          [&f] { Settle(f); }}},
+    };
 }
-BENCHMARK(BM_IdleTick)->UseManualTime();
+
+void PrintTable(int rounds) {
+    Fixture& f = Shared();
+    std::printf(
+        "\nPaired over %d rounds, fastest of %d batches each: link / raw sockets (the "
+        "anchor), median (min-max)\n",
+        rounds, bench_support::kBatchesPerRound);
+    std::printf("%-36s %-20s %-24s %-24s %s\n", "row", "link / raw", "ns, link", "ns, raw",
+                "target");
+    for (Row& row : Rows(f)) {
+        const auto figures = bench_support::PairBatches({row.raw, row.ours}, row.batch, rounds);
+        char target[32] = "";
+        if (row.target > 0) {
+            std::snprintf(target, sizeof target, "<= %.2f: %s", row.target,
+                          figures[1].ratio.median <= row.target ? "met" : "MISSED");
+        }
+        std::printf("%-36s %-20s %-24s %-24s %s\n", row.what,
+                    bench_support::SpreadText(figures[1].ratio).c_str(),
+                    bench_support::SpreadText(figures[1].nsPerOp, 1).c_str(),
+                    bench_support::SpreadText(figures[0].nsPerOp, 1).c_str(), target);
+    }
+}
+
+void RegisterBenchmarks() {
+    for (Row& row : Rows(Shared())) {
+        bench_support::RegisterSide(std::string(row.what) + " / link", row.ours, row.batch);
+        bench_support::RegisterSide(std::string(row.what) + " / raw", row.raw, row.batch);
+    }
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    std::vector<char*> args(argv, argv + argc);
+    const int rounds = bench_support::TakeRounds(args);
+    bool table = true, others = true;
+    std::erase_if(args, [&](char* a) {
+        if (std::strcmp(a, "--table-only") == 0) return others = false, true;
+        if (std::strcmp(a, "--no-table") == 0) return table = false, true;
+        return false;
+    });
+    if (table) PrintTable(rounds);
+    if (!others) return 0;
+    int count = static_cast<int>(args.size());
+    RegisterBenchmarks();
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -143,8 +143,9 @@ protected:
 private:
     void FailConnectOnNextTick(DWORD reason);
     void ReportPendingConnectFailure();
-    void PollTcpEvent();
-    void ReceiveDatagram();
+    void HandleTcpEvent(const STcpEvent& event);
+    // The session filter, for a datagram the tick took from the socket.
+    void FilterDatagram(SUdpDatagram& datagram);
     void CloseByCountdown();
     void ReleaseConnectionAndSocket();
     bool IsFromServer(const SUdpDatagram& datagram);

@@ -103,12 +103,19 @@ void CCorvane::CorvaneTick(DWORD elapsed) {
             return;
         }
     }
+    // The polls are made here and what they bring handled elsewhere: an idle tick returns
+    // through as few calls as it can after each system call.
     if (m_bConnectFailurePending) {
         ReportPendingConnectFailure();
     } else if (m_pTcpConnection) {
-        PollTcpEvent();
+        STcpEvent event{};
+        if (m_pTcpConnection->Poll(&event)) HandleTcpEvent(event);
     }
-    if (m_pUdpSocket) ReceiveDatagram();
+    if (m_pUdpSocket) {
+        SUdpDatagram datagram;  // the component fills every field of one it hands out
+        datagram.pData = nullptr;
+        if (m_pUdpSocket->ReceiveFrom(&datagram) && datagram.pData) FilterDatagram(datagram);
+    }
 }
 
 void CCorvane::CloseByCountdown() {
@@ -125,9 +132,7 @@ void CCorvane::ReportPendingConnectFailure() {
     OnStatusMessage(101, L"连接服务器失败");
 }
 
-void CCorvane::PollTcpEvent() {
-    STcpEvent event{};
-    if (!m_pTcpConnection->Poll(&event)) return;
+void CCorvane::HandleTcpEvent(const STcpEvent& event) {
     switch (event.dwKind) {
         case TCP_EVENT_DATA:
             OnReceiveTcpData(event.pData, event.dwLength);

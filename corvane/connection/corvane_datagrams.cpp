@@ -34,9 +34,7 @@ bool CCorvane::IsFromServer(const SUdpDatagram& datagram) {
     return m_strServerSender == datagram.szAddress;
 }
 
-void CCorvane::ReceiveDatagram() {
-    SUdpDatagram datagram{};
-    if (!m_pUdpSocket->ReceiveFrom(&datagram) || !datagram.pData) return;
+void CCorvane::FilterDatagram(SUdpDatagram& datagram) {
     // The component terminates the text; this keeps a faulty one from reading past the field.
     datagram.szAddress[kUdpAddressUnits - 1] = L'\0';
     const wire::Bytes bytes(static_cast<const std::uint8_t*>(datagram.pData), datagram.dwLength);

@@ -6,7 +6,8 @@
 namespace corvane::peer_index {
 
 std::size_t PeerIndex::AddressHash::operator()(const AddressView& key) const {
-    return std::hash<std::wstring_view>{}(key.address) ^ (std::size_t{key.port} * 0x9E3779B97F4A7C15u);
+    return std::hash<std::wstring_view>{}(key.address) ^
+           (std::size_t{key.port} * 0x9E3779B97F4A7C15u);
 }
 
 void PeerIndex::Add(SP2PPeer& peer) {
@@ -15,9 +16,9 @@ void PeerIndex::Add(SP2PPeer& peer) {
     heardOrder_.push_back(&peer);
     byId_[peer.dwPeerId] = {&peer, std::prev(heardOrder_.end())};
     auto& there = byAddress_[AddressKey{peer.szAddress, peer.nPort}];
-    const auto place = std::lower_bound(
-        there.begin(), there.end(), peer.dwPeerId,
-        [](const SP2PPeer* entry, DWORD id) { return entry->dwPeerId < id; });
+    const auto place =
+        std::lower_bound(there.begin(), there.end(), peer.dwPeerId,
+                         [](const SP2PPeer* entry, DWORD id) { return entry->dwPeerId < id; });
     there.insert(place, &peer);
 }
 
