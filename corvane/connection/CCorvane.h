@@ -19,6 +19,9 @@
 // comes from that address and the server's port, carries the current session id and tag and a
 // number above every number accepted before.
 //
+// Diagnostics: GetCounters answers what the link has sent and received since construction, and
+// CORVANE_LOG=link writes its events to standard error (corvane_diagnostics.h).
+//
 // Ownership: the object owns the three network objects and releases each through its Release,
 // in Destroy, on an expired close countdown (connection and socket) and in the destructor.
 // Errors: int results are 1 or 0; nothing throws.
@@ -28,6 +31,7 @@
 // not delete the object.
 #include <string>
 
+#include <corvane/diagnostics/corvane_diagnostics.h>
 #include <corvane/network/INetwork.h>
 #include <platform/base/export.h>
 #include <platform/base/types.h>
@@ -125,6 +129,11 @@ public:
     // returns 1; 0 without a root object, leaving `buffer` untouched.
     int GetLocalHostIP(wchar_t* buffer, DWORD size) const;
 
+    // A copy of the counters: messages and datagrams each way and their bytes, the datagrams
+    // the session filter dropped, and the round trip of the last handshake
+    // (corvane_diagnostics.h). They count from construction and are never reset.
+    SCorvaneCounters GetCounters() const;
+
 protected:
     INetwork* m_pNetwork;
     ITcpConnection* m_pTcpConnection;
@@ -144,6 +153,10 @@ private:
     void FailConnectOnNextTick(DWORD reason);
     void ReportPendingConnectFailure();
     void HandleTcpEvent(const STcpEvent& event);
+    void DropDatagram(const char* why, const SUdpDatagram& datagram);
+    void CountMessageSent(bool sent, DWORD length);
+    // The round trip from the connected event to the server's answer, once per connection.
+    void MeasureHandshake();
     // The session filter, for a datagram the tick took from the socket.
     void FilterDatagram(SUdpDatagram& datagram);
     void CloseByCountdown();
@@ -164,6 +177,10 @@ private:
     // Counts ConnectToServer and Destroy calls, so that a pass can tell whether a hook it
     // called replaced the objects it was working on.
     unsigned m_nConnectGeneration;
+    SCorvaneCounters m_Counters;
+    unsigned m_nLogSerial;  // this link's number in the log
+    ULONGLONG
+    m_qwHelloSentAtUs;  // monotonic time of the connected event; 0: none awaits its answer
 };
 
 // 1 when `version` is the module version this library was built as (20110923), else 0.

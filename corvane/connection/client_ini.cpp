@@ -6,6 +6,9 @@
 #include <corvane/ini/internal/ini_path_fold.h>
 
 #include <corvane/connection/internal/address_field.h>
+#include <corvane/diagnostics/internal/event_log.h>
+
+namespace eventlog = corvane::event_log;
 
 namespace {
 
@@ -49,5 +52,10 @@ void CCorvane::LoadClientIni(const wchar_t* path) {
     }
     // Said once, however many values: most likely the program reads the file in the wrong code
     // page (CORVANE_ANSI_CODE_PAGE, SetThreadLocale).
-    if (unreadable != nullptr) OnStatusMessage(103, L"配置文件中的 %s 无法读取", unreadable);
+    if (unreadable == nullptr) return;
+    eventlog::Log(eventlog::kLink, m_nLogSerial, [&] {
+        return "the value of " + eventlog::Narrow(unreadable) +
+               " could not be read in the ANSI code page";
+    });
+    OnStatusMessage(103, L"配置文件中的 %s 无法读取", unreadable);
 }

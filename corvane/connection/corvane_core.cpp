@@ -7,9 +7,21 @@
 
 #include <corvane/connection/internal/address_field.h>
 #include <corvane/connection/internal/server_link_wire.h>
+#include <corvane/diagnostics/internal/event_log.h>
 #include <corvane/network/internal/release_and_forget.h>
 
 namespace wire = corvane::link_wire;
+namespace eventlog = corvane::event_log;
+
+namespace {
+
+void LogConnectFailure(unsigned serial, DWORD reason) {
+    eventlog::Log(eventlog::kLink, serial, [&] {
+        return "connect failed: " + eventlog::Narrow(CorvaneDescribeConnectError(reason));
+    });
+}
+
+}  // namespace
 
 CCorvane::CCorvane()
     : m_pNetwork(NetworkCreate(kNetworkInterfaceVersion)),
@@ -28,7 +40,10 @@ CCorvane::CCorvane()
       m_dwPendingConnectError(TCP_CONNECT_NO_ERROR),
       m_dwConnectTimeout(kNetworkDefaultConnectTimeoutMs),
       m_dwLastConnectError(TCP_CONNECT_NO_ERROR),
-      m_nConnectGeneration(0) {
+      m_nConnectGeneration(0),
+      m_Counters{},
+      m_nLogSerial(eventlog::NextSerial(eventlog::kLink)),
+      m_qwHelloSentAtUs(0) {
     if (!m_pNetwork) MessageBoxW(nullptr, L"Network版本不匹配", nullptr, MB_OK);
 }
 
@@ -40,8 +55,13 @@ CCorvane::~CCorvane() {
 void CCorvane::OnConnectionClose() {}
 
 void CCorvane::ConnectToServer(HWND window, const wchar_t* address, unsigned int port) {
+    eventlog::Log(eventlog::kLink, m_nLogSerial, [&] {
+        return eventlog::Format("connecting to %s:%u",
+                                address ? eventlog::Narrow(address).c_str() : "(none)", port);
+    });
     OnStatusMessage(0, L"连接服务器 %s:%u", address, port);
     ++m_nConnectGeneration;
+    m_qwHelloSentAtUs = 0;
     corvane::ReleaseAndForget(m_pTcpConnection);
     m_dwSessionId = 0;
     m_bConnectFailurePending = false;
@@ -119,6 +139,8 @@ void CCorvane::CorvaneTick(DWORD elapsed) {
 }
 
 void CCorvane::CloseByCountdown() {
+    eventlog::Log(eventlog::kLink, m_nLogSerial,
+                  [] { return std::string("closed by its countdown"); });
     m_bConnectFailurePending = false;
     const unsigned generation = m_nConnectGeneration;
     OnConnectionClose();
@@ -129,18 +151,23 @@ void CCorvane::CloseByCountdown() {
 void CCorvane::ReportPendingConnectFailure() {
     m_bConnectFailurePending = false;
     m_dwLastConnectError = m_dwPendingConnectError;
+    LogConnectFailure(m_nLogSerial, m_dwLastConnectError);
     OnStatusMessage(101, L"连接服务器失败");
 }
 
 void CCorvane::HandleTcpEvent(const STcpEvent& event) {
     switch (event.dwKind) {
         case TCP_EVENT_DATA:
+            ++m_Counters.qwMessagesReceived;
+            m_Counters.qwMessageBytesReceived += event.dwLength;
             OnReceiveTcpData(event.pData, event.dwLength);
             m_dwTcpBytesReceived += event.dwLength;
             break;
         case TCP_EVENT_CONNECTED:
             // Only now is it known which of a name's addresses the server answers from.
             m_strServerSender.clear();
+            eventlog::Log(eventlog::kLink, m_nLogSerial, [] { return std::string("connected"); });
+            m_qwHelloSentAtUs = eventlog::MonotonicMicroseconds();
             OnStatusMessage(0, L"连接服务器成功");
             OnConnectionOpen();
             break;
@@ -148,10 +175,13 @@ void CCorvane::HandleTcpEvent(const STcpEvent& event) {
             const DWORD reason = m_pTcpConnection->GetLastConnectError();
             m_dwLastConnectError =
                 reason != TCP_CONNECT_NO_ERROR ? reason : TCP_CONNECT_OTHER_ERROR;
+            LogConnectFailure(m_nLogSerial, m_dwLastConnectError);
             OnStatusMessage(101, L"连接服务器失败");
             break;
         }
         case TCP_EVENT_CLOSED:
+            eventlog::Log(eventlog::kLink, m_nLogSerial,
+                          [] { return std::string("the server closed the connection"); });
             OnStatusMessage(102, L"服务端关闭网络连接");
             OnConnectionClose();
             break;
@@ -162,7 +192,23 @@ void CCorvane::HandleTcpEvent(const STcpEvent& event) {
 
 int CCorvane::SendTcpData(const void* data, DWORD length) {
     if (!m_pTcpConnection || (!data && length != 0)) return 0;
-    return m_pTcpConnection->Send(data, length) ? 1 : 0;
+    const bool sent = m_pTcpConnection->Send(data, length);
+    CountMessageSent(sent, length);
+    return sent ? 1 : 0;
+}
+
+void CCorvane::CountMessageSent(bool sent, DWORD length) {
+    if (sent) {
+        ++m_Counters.qwMessagesSent;
+        m_Counters.qwMessageBytesSent += length;
+        return;
+    }
+    eventlog::Log(eventlog::kLink, m_nLogSerial, [&] {
+        return eventlog::Format(
+            "a message of %u bytes was refused (not connected, too long or the "
+            "send queue full)",
+            length);
+    });
 }
 
 int CCorvane::SendTcpDataEx(const void* head, DWORD headLength, const void* body,
@@ -174,7 +220,9 @@ int CCorvane::SendTcpDataEx(const void* head, DWORD headLength, const void* body
     if (headLength) std::memcpy(m_SendBuffer, head, headLength);
     if (bodyLength) std::memcpy(m_SendBuffer + headLength, body, bodyLength);
     if (!m_pTcpConnection) return 0;
-    return m_pTcpConnection->Send(m_SendBuffer, static_cast<DWORD>(total)) ? 1 : 0;
+    const bool sent = m_pTcpConnection->Send(m_SendBuffer, static_cast<DWORD>(total));
+    CountMessageSent(sent, static_cast<DWORD>(total));
+    return sent ? 1 : 0;
 }
 
 void CCorvane::SetConnectionCloseCountdown(DWORD time) {
@@ -183,6 +231,10 @@ void CCorvane::SetConnectionCloseCountdown(DWORD time) {
 
 int CCorvane::IsConnectionOpened() const {
     return m_pTcpConnection && m_pTcpConnection->IsConnected() ? 1 : 0;
+}
+
+SCorvaneCounters CCorvane::GetCounters() const {
+    return m_Counters;
 }
 
 extern "C" CORVANE_API int CorvaneCheckModuleVersion(DWORD version) {

@@ -7,6 +7,7 @@
 
 #include <platform/base/utf16.h>
 
+#include <corvane/diagnostics/internal/event_log.h>
 #include <corvane/network/internal/release_and_forget.h>
 #include <corvane/network/internal/sender_address.h>
 #include <corvane/peer/internal/peer_index.h>
@@ -14,12 +15,15 @@
 #include <corvane/peer/internal/peer_wire.h>
 
 namespace wire = corvane::peer_wire;
+namespace eventlog = corvane::event_log;
 
 namespace {
 
 constexpr DWORD kIdleLimitMs = 10000;
 constexpr DWORD kKeepAliveIntervalMs = 3000;
 constexpr UINT kMaxPort = 65535;
+// Requests for one id within this long of the first are timed from the first.
+constexpr ULONGLONG kRequestTimingUs = 10'000'000;
 
 DWORD SaturatingAdd(DWORD value, DWORD ms) {
     const DWORD room = std::numeric_limits<DWORD>::max() - value;
@@ -55,7 +59,11 @@ CCorvaneP2P::CCorvaneP2P()
       m_pPaths(std::make_unique<corvane::peer_paths::PeerPaths>(m_pIndex->Now())),
       m_dwGeneration(0),
       m_bInTick(false),
-      m_dwSinceBurstMs(0) {}
+      m_dwSinceBurstMs(0),
+      m_Counters{},
+      m_nLogSerial(eventlog::NextSerial(eventlog::kPeer)),
+      m_dwRequestedPeerId(0),
+      m_qwRequestedAtUs(0) {}
 
 // Releasing here too means an owner that forgets Destroy leaks nothing.
 CCorvaneP2P::~CCorvaneP2P() {
@@ -70,19 +78,26 @@ int CCorvaneP2P::Create(const wchar_t* serverAddress, unsigned int serverPort, D
     m_dwTickCount = 0;
     m_dwSinceBurstMs = 0;  // the register below counts as a burst
     m_dwLocalId = localId;
-    if (!serverAddress || serverPort > kMaxPort) return 0;
+    const auto refused = [&](const char* why) {
+        eventlog::Log(eventlog::kPeer, m_nLogSerial,
+                      [&] { return std::string("create failed: ") + why; });
+        return 0;
+    };
+    if (!serverAddress || serverPort > kMaxPort)
+        return refused("no server address, or its port is over 65535");
 
     // A cut address would send to the wrong host, so one that does not fit is refused.
     const std::wstring_view address(serverAddress);
-    if (address.size() >= kP2PAddressChars) return 0;
-    if (!corvane::sender_address::IsHostText(address)) return 0;
+    if (address.size() >= kP2PAddressChars || !corvane::sender_address::IsHostText(address))
+        return refused(
+            "the server address is empty, longer than 32 characters or not printable ASCII");
 
     INetwork* network = NetworkCreate(kNetworkInterfaceVersion);
-    if (!network) return 0;
+    if (!network) return refused("the component refuses the interface version");
     IUdpSocket* socket = network->CreateUdpSocket();
     if (!socket) {
         corvane::ReleaseAndForget(network);
-        return 0;
+        return refused("the component gives no socket");
     }
     m_pNetwork = network;
     m_pUdpSocket = socket;
@@ -90,15 +105,25 @@ int CCorvaneP2P::Create(const wchar_t* serverAddress, unsigned int serverPort, D
     m_nServerPort = serverPort;
     // A socket that cannot be opened stays held until Destroy, as callers expect; its sends
     // simply fail.
-    if (!socket->Open(0)) return 0;
+    if (!socket->Open(0)) return refused("the socket cannot be opened");
 
+    eventlog::Log(eventlog::kPeer, m_nLogSerial, [&] {
+        return eventlog::Format("created: server %s:%u, own id %u",
+                                eventlog::Narrow(address).c_str(), serverPort, localId);
+    });
     const auto message = wire::EncodeRegister(m_dwLocalId);
     SendToServer(message.data(), message.size());
     return 1;
 }
 
 void CCorvaneP2P::Destroy() {
+    if (m_pUdpSocket) {
+        eventlog::Log(eventlog::kPeer, m_nLogSerial, [&] {
+            return eventlog::Format("destroyed, %zu peers dropped", m_Peers.size());
+        });
+    }
     ++m_dwGeneration;
+    m_qwRequestedAtUs = 0;
     m_pIndex->Clear();
     m_Peers.clear();
     m_pPaths->Clear();
@@ -137,11 +162,25 @@ void CCorvaneP2P::CloseIdlePeers() {
     for (const DWORD id : m_pIndex->IdleOver(kIdleLimitMs)) {
         const SP2PPeer* peer = m_pIndex->Find(id);
         if (!peer || peer->dwIdleTime <= kIdleLimitMs) continue;
+        ++m_Counters.dwPeersTimedOut;
+        eventlog::Log(eventlog::kPeer, m_nLogSerial, [&] {
+            return eventlog::Format("peer %u timed out, %s", id,
+                                    m_pPaths->IsHeard(id) ? "heard from in its session"
+                                                          : "never heard from in its session");
+        });
         OnP2PSessionClose(id);
         if (generation != m_dwGeneration) return;
         // Closed is closed: the entry goes even if the hook heard from the peer meanwhile.
         RemovePeer(id);
         m_pPaths->Closed(id);
+        if (m_pPaths->GivenUp(id)) {
+            eventlog::Log(eventlog::kPeer, m_nLogSerial, [&] {
+                return eventlog::Format(
+                    "peer %u is no longer asked for: its last sessions "
+                    "heard nothing of it",
+                    id);
+            });
+        }
     }
 }
 
@@ -163,16 +202,23 @@ void CCorvaneP2P::SendKeepAliveBurst() {
     const auto keepAlive = wire::EncodeKeepAlive(m_dwLocalId);
     // Straight to relayed peers too, so that a way that opens later is found.
     for (const auto& [id, peer] : m_Peers)
-        m_pUdpSocket->SendTo(peer->szAddress, peer->nPort, keepAlive.data(), keepAlive.size());
+        SendDatagram(peer->szAddress, peer->nPort, keepAlive.data(), keepAlive.size());
+    eventlog::Log(eventlog::kPeer, m_nLogSerial, [&] {
+        return eventlog::Format("keep-alive burst: the server and %zu peer(s)", m_Peers.size());
+    });
 }
 
 // Relayed keep-alives keep a time of their own (PeerPaths): at once when relaying begins, so
 // that the peer hears of this client well within its idle limit, then twice a burst period.
 void CCorvaneP2P::KeepRelayAliveIfDue(DWORD peerId) {
     if (!m_pPaths->TakeRelayKeepAlive(peerId)) return;
-    const auto keepAlive =
-        wire::EncodeRelayKeepAlive(m_dwLocalId, m_pPaths->IsHeardStraight(peerId));
+    const bool hearsStraight = m_pPaths->IsHeardStraight(peerId);
+    const auto keepAlive = wire::EncodeRelayKeepAlive(m_dwLocalId, hearsStraight);
     SendRelayed(peerId, keepAlive.data(), keepAlive.size());
+    eventlog::Log(eventlog::kPeer, m_nLogSerial, [&] {
+        return eventlog::Format("keep-alive to peer %u through the relay (%s)", peerId,
+                                hearsStraight ? "heard straight" : "not heard straight");
+    });
 }
 
 bool CCorvaneP2P::SendRelayed(DWORD peerId, const void* data, DWORD length) {
@@ -182,19 +228,54 @@ bool CCorvaneP2P::SendRelayed(DWORD peerId, const void* data, DWORD length) {
 }
 
 bool CCorvaneP2P::SendToServer(const void* data, DWORD length) {
-    return m_pUdpSocket->SendTo(m_szServerAddress, m_nServerPort, data, length);
+    return SendDatagram(m_szServerAddress, m_nServerPort, data, length);
+}
+
+bool CCorvaneP2P::SendDatagram(const wchar_t* address, UINT port, const void* data, DWORD length) {
+    if (!m_pUdpSocket->SendTo(address, port, data, length)) return false;
+    ++m_Counters.qwDatagramsSent;
+    m_Counters.qwDatagramBytesSent += length;
+    return true;
 }
 
 int CCorvaneP2P::Send(DWORD peerId, const void* data, DWORD length) {
     if (!m_pUdpSocket || (!data && length != 0)) return 0;
     if (const SP2PPeer* peer = m_pIndex->Find(peerId)) {
         if (m_pPaths->Relays(peerId)) return SendRelayed(peerId, data, length) ? 1 : 0;
-        return m_pUdpSocket->SendTo(peer->szAddress, peer->nPort, data, length) ? 1 : 0;
+        return SendDatagram(peer->szAddress, peer->nPort, data, length) ? 1 : 0;
     }
     if (m_pPaths->GivenUp(peerId)) return 0;
     const auto request = wire::EncodeRequest(peerId, m_dwLocalId);
     SendToServer(request.data(), request.size());
+    TimeRequest(peerId);
+    eventlog::Log(eventlog::kPeer, m_nLogSerial,
+                  [&] { return eventlog::Format("asked the server for peer %u", peerId); });
     return 0;
+}
+
+void CCorvaneP2P::TimeRequest(DWORD peerId) {
+    const ULONGLONG now = eventlog::MonotonicMicroseconds();
+    if (m_qwRequestedAtUs != 0 && m_dwRequestedPeerId == peerId &&
+        now - m_qwRequestedAtUs <= kRequestTimingUs)
+        return;  // timed from the first
+    m_dwRequestedPeerId = peerId;
+    m_qwRequestedAtUs = now;
+}
+
+void CCorvaneP2P::TimeIntroduction(DWORD peerId) {
+    if (m_qwRequestedAtUs == 0 || m_dwRequestedPeerId != peerId) return;
+    const ULONGLONG took = eventlog::MonotonicMicroseconds() - m_qwRequestedAtUs;
+    // 0 means none measured: a faster answer still reads 1.
+    m_Counters.dwLastRoundTripUs = took == 0 ? 1 : took > 0xFFFFFFFFu ? 0xFFFFFFFFu : DWORD(took);
+    m_qwRequestedAtUs = 0;
+}
+
+void CCorvaneP2P::Drop(const char* why, const SUdpDatagram& from) {
+    ++m_Counters.qwDatagramsDropped;
+    eventlog::Log(eventlog::kPeer, m_nLogSerial, [&] {
+        return eventlog::Format("datagram dropped, %s: %u bytes from %s:%u", why, from.dwLength,
+                                eventlog::Narrow(from.szAddress).c_str(), from.nPort);
+    });
 }
 
 int CCorvaneP2P::Receive(SCorvaneUdpPacket* packet) {
@@ -203,6 +284,8 @@ int CCorvaneP2P::Receive(SCorvaneUdpPacket* packet) {
     if (!m_pUdpSocket->ReceiveFrom(&datagram)) return 0;
     datagram.szAddress[kUdpAddressUnits - 1] = L'\0';
     if (!datagram.pData) datagram.dwLength = 0;
+    ++m_Counters.qwDatagramsReceived;
+    m_Counters.qwDatagramBytesReceived += datagram.dwLength;
     const wire::Bytes bytes = BytesOf(datagram.pData, datagram.dwLength);
 
     if (wire::IsControlMessage(bytes)) {
@@ -214,7 +297,7 @@ int CCorvaneP2P::Receive(SCorvaneUdpPacket* packet) {
     }
     // From anyone else a 204 is program data, as it always was.
     if (wire::ReadType(bytes) == wire::kPeerRelayed && FromServer(datagram))
-        return HandleRelayed(datagram.pData, datagram.dwLength, packet);
+        return HandleRelayed(datagram, packet);
 
     const std::wstring_view sender(datagram.szAddress);
     platform::CopyTruncated(packet->szAddress, kP2PAddressChars, sender);
@@ -224,7 +307,10 @@ int CCorvaneP2P::Receive(SCorvaneUdpPacket* packet) {
     // Found by the sender's whole text: a long one that the packet field cuts never matches a
     // stored peer.
     const SP2PPeer* peer = m_pIndex->FindByAddress(sender, datagram.nPort);
-    if (!peer) return 0;
+    if (!peer) {
+        Drop("data from no peer", datagram);
+        return 0;
+    }
     packet->dwPeerId = peer->dwPeerId;
     m_pPaths->HeardStraight(peer->dwPeerId);
     return 1;
@@ -242,27 +328,38 @@ bool CCorvaneP2P::FromServer(const SUdpDatagram& from) {
 }
 
 void CCorvaneP2P::HandleIntroduction(const void* data, DWORD length, const SUdpDatagram& from) {
-    if (!FromServer(from)) return;
+    if (!FromServer(from)) return Drop("an introduction not from the server", from);
     const auto intro = wire::DecodeIntroduction(BytesOf(data, length));
-    if (!intro) return;
+    if (!intro) return Drop("an introduction too short", from);
     // A client that asks for itself must not open a session with itself.
-    if (intro->peerId == m_dwLocalId) return;
+    if (intro->peerId == m_dwLocalId) return Drop("an introduction of this client's own id", from);
     // Stored in the form the component reports senders in, so that the peer's datagrams match.
     // An address that is not numeric, or a port no datagram can come from, cannot be a peer.
     const auto address = corvane::sender_address::CanonicalNumeric(intro->address);
-    if (!address || address->size() >= kP2PAddressChars) return;
-    if (intro->port == 0 || intro->port > kMaxPort) return;
+    if (!address || address->size() >= kP2PAddressChars || intro->port == 0 ||
+        intro->port > kMaxPort)
+        return Drop("an introduction with no numeric address or port", from);
     // What comes from the server's own address and port is the server's, relayed datagrams
     // included, never a peer's.
-    if (intro->port == m_nServerPort && *address == m_strServerSender) return;
+    if (intro->port == m_nServerPort && *address == m_strServerSender)
+        return Drop("an introduction of the server's own address", from);
 
     const auto keepAlive = wire::EncodeKeepAlive(m_dwLocalId);
-    m_pUdpSocket->SendTo(address->c_str(), intro->port, keepAlive.data(), keepAlive.size());
+    SendDatagram(address->c_str(), intro->port, keepAlive.data(), keepAlive.size());
 
     const bool relayOffered = (intro->offers & wire::kOfferRelay) != 0;
     SP2PPeer* known = m_pIndex->Find(intro->peerId);
+    TimeIntroduction(intro->peerId);
+    const bool moved = known && (known->nPort != intro->port || *address != known->szAddress);
+    eventlog::Log(eventlog::kPeer, m_nLogSerial, [&] {
+        return eventlog::Format("peer %u introduced at %s:%u (%s%s)", intro->peerId,
+                                eventlog::Narrow(*address).c_str(), intro->port,
+                                !known  ? "session opens"
+                                : moved ? "moved"
+                                        : "again",
+                                relayOffered ? ", the server offers its relay" : "");
+    });
     if (known) {
-        const bool moved = known->nPort != intro->port || *address != known->szAddress;
         m_pPaths->Reintroduced(intro->peerId, relayOffered, moved);
         if (moved) {
             // Indexed again under its new address and port, which counts as heard from.
@@ -280,6 +377,7 @@ void CCorvaneP2P::HandleIntroduction(const void* data, DWORD length, const SUdpD
         peer->nPort = intro->port;
         AddPeer(std::move(peer));
         m_pPaths->Opened(intro->peerId, relayOffered);
+        ++m_Counters.dwPeersIntroduced;
     }
     // A peer whose straight way failed last time is relayed from the start.
     KeepRelayAliveIfDue(intro->peerId);
@@ -289,10 +387,11 @@ void CCorvaneP2P::HandleIntroduction(const void* data, DWORD length, const SUdpD
 
 void CCorvaneP2P::HandleKeepAlive(const void* data, DWORD length, const SUdpDatagram& from) {
     const auto id = wire::DecodeId(BytesOf(data, length));
-    if (!id) return;
+    if (!id) return Drop("a keep-alive too short", from);
     const SP2PPeer* peer = m_pIndex->Find(*id);
-    if (!peer || peer->nPort != from.nPort || std::wcscmp(peer->szAddress, from.szAddress) != 0)
-        return;
+    if (!peer) return Drop("a keep-alive of no peer in session", from);
+    if (peer->nPort != from.nPort || std::wcscmp(peer->szAddress, from.szAddress) != 0)
+        return Drop("a keep-alive not from its peer's address", from);
     m_pIndex->Heard(*id);
     m_pPaths->HeardStraight(*id);
 }
@@ -300,15 +399,24 @@ void CCorvaneP2P::HandleKeepAlive(const void* data, DWORD length, const SUdpData
 // A 204 from the server: what a peer in session handed it, taken as if it had come straight
 // from that peer. Anything else in one (an introduction, another id's keep-alive, a peer not in
 // session) is dropped.
-int CCorvaneP2P::HandleRelayed(const void* data, DWORD length, SCorvaneUdpPacket* packet) {
-    const auto relayed = wire::DecodeRelayed(BytesOf(data, length));
-    if (!relayed) return 0;
+int CCorvaneP2P::HandleRelayed(const SUdpDatagram& from, SCorvaneUdpPacket* packet) {
+    const auto relayed = wire::DecodeRelayed(BytesOf(from.pData, from.dwLength));
+    if (!relayed) {
+        Drop("a relayed datagram too short", from);
+        return 0;
+    }
     const DWORD id = relayed->senderId;
     const SP2PPeer* peer = m_pIndex->Find(id);
-    if (!peer) return 0;
+    if (!peer) {
+        Drop("a relayed datagram of no peer in session", from);
+        return 0;
+    }
     const wire::Bytes inner = relayed->datagram;
     if (wire::IsControlMessage(inner)) {
-        if (*wire::ReadType(inner) != wire::kPeerKeepAlive || wire::DecodeId(inner) != id) return 0;
+        if (*wire::ReadType(inner) != wire::kPeerKeepAlive || wire::DecodeId(inner) != id) {
+            Drop("a relayed control message other than its sender's keep-alive", from);
+            return 0;
+        }
         m_pIndex->Heard(id);
         m_pPaths->HeardRelayed(id);
         if (!wire::HearsYouStraight(inner)) m_pPaths->UnheardByPeer(id);
@@ -330,4 +438,8 @@ BOOL CCorvaneP2P::HasHeardFrom(DWORD peerId) const {
 
 BOOL CCorvaneP2P::IsRelayed(DWORD peerId) const {
     return m_pIndex->Find(peerId) && m_pPaths->Relays(peerId) ? 1 : 0;
+}
+
+SCorvaneCounters CCorvaneP2P::GetCounters() const {
+    return m_Counters;
 }

@@ -24,6 +24,9 @@
 // IsRelayed tell a program how things stand with a peer. A peer introduced three times in a row
 // without a word of it is no longer asked for (see Send).
 //
+// Diagnostics: GetCounters, and CORVANE_LOG=peer writes the object's events to standard error
+// (corvane_diagnostics.h).
+//
 // Hooks: OnP2PSessionOpen is called from Receive, OnP2PSessionClose from Tick. A hook may call
 // Send, Receive, Destroy and Create on the same object; the pass that called it stops when the
 // object is destroyed or created anew, and never touches an entry that was freed. Tick called
@@ -33,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include <corvane/diagnostics/corvane_diagnostics.h>
 #include <corvane/network/INetwork.h>
 #include <platform/base/export.h>
 #include <platform/base/types.h>
@@ -136,6 +140,11 @@ public:
     // TRUE when `peerId` is in session and its datagrams go through the server's relay.
     BOOL IsRelayed(DWORD peerId) const;
 
+    // A copy of the counters: datagrams each way and their bytes, those the filters dropped,
+    // peers introduced and timed out, and the round trip of the last introduction asked for
+    // (corvane_diagnostics.h). They count from construction, across Create and Destroy.
+    SCorvaneCounters GetCounters() const;
+
 protected:
     INetwork* m_pNetwork;
     IUdpSocket* m_pUdpSocket;
@@ -150,7 +159,9 @@ protected:
 private:
     void HandleIntroduction(const void* data, DWORD length, const SUdpDatagram& from);
     void HandleKeepAlive(const void* data, DWORD length, const SUdpDatagram& from);
-    int HandleRelayed(const void* data, DWORD length, SCorvaneUdpPacket* packet);
+    int HandleRelayed(const SUdpDatagram& from, SCorvaneUdpPacket* packet);
+    // Counts and logs a datagram that a filter did not take.
+    void Drop(const char* why, const SUdpDatagram& from);
     bool FromServer(const SUdpDatagram& from);
     void AddPeer(std::unique_ptr<SP2PPeer> peer);
     void RemovePeer(DWORD peerId);
@@ -159,6 +170,11 @@ private:
     void KeepRelayAliveIfDue(DWORD peerId);
     bool SendRelayed(DWORD peerId, const void* data, DWORD length);
     bool SendToServer(const void* data, DWORD length);
+    // Every datagram goes out here, and is counted when the component takes it.
+    bool SendDatagram(const wchar_t* address, UINT port, const void* data, DWORD length);
+    // The round trip from a peer request to its introduction.
+    void TimeRequest(DWORD peerId);
+    void TimeIntroduction(DWORD peerId);
 
     std::wstring m_strServerSender;  // where the server is heard from, once known
     // Beside the table: its indexes and tick time, then the ways to each peer.
@@ -167,4 +183,8 @@ private:
     DWORD m_dwGeneration;  // advanced by Destroy, so a pass can tell its object was reset
     bool m_bInTick;
     DWORD m_dwSinceBurstMs;  // tick time since the last burst (or Create's register); saturates
+    SCorvaneCounters m_Counters;
+    unsigned m_nLogSerial;        // this object's number in the log
+    DWORD m_dwRequestedPeerId;    // the id whose request is timed
+    ULONGLONG m_qwRequestedAtUs;  // monotonic time of its first request; 0: none timed
 };

@@ -3,6 +3,7 @@
 // and the close. Run it in a folder whose client.ini names a running game server, such as the
 // reference server (docs/refserver.md).
 #include <chrono>
+#include <cinttypes>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -16,19 +17,13 @@ namespace {
 constexpr WORD kChatMessage = 1000;  // a message type of the game's own
 
 // [docs:failed-connect]
-// Why the last connect failed, for the player: status 101 says only that it did.
-const char* ConnectFailure(const CCorvane& link) {
+// Why the last connect failed: status 101 says only that it did.
+std::string ConnectFailure(const CCorvane& link) {
     switch (link.GetLastConnectError()) {
-        case TCP_CONNECT_REFUSED:
-            return "the host answered, but no game server listens on that port";
         case TCP_CONNECT_NAME_NOT_FOUND:
-            return "ServerIP names no host";
-        case TCP_CONNECT_UNREACHABLE:
-            return "no route to the host or its network";
-        case TCP_CONNECT_TIMED_OUT:
-            return "nothing answered within the time-out";
-        default:
-            return "the connection could not be made";  // no socket, a bad port, ...
+            return "ServerIP in client.ini names no host";  // the player can mend that
+        default:  // in English, for the developer: "no answer within the connect time-out"
+            return platform::ToUtf8(CorvaneDescribeConnectError(link.GetLastConnectError()));
     }
 }
 // [docs-end:failed-connect]
@@ -51,9 +46,10 @@ protected:
         va_start(args, format);
         const std::wstring text = platform::FormatWideV(format, args);
         va_end(args);
-        std::printf("status %d: %s\n", code, platform::ToUtf8(text).c_str());
+        std::printf("status %d: %s (%s)\n", code, platform::ToUtf8(text).c_str(),
+                    platform::ToUtf8(CorvaneDescribeStatus(code)).c_str());
         // There is no automatic retry: a game offers one, saying why.
-        if (code == 101) std::printf("cannot connect: %s\n", ConnectFailure(*this));
+        if (code == 101) std::printf("cannot connect: %s\n", ConnectFailure(*this).c_str());
     }
     void OnConnectionInit(BOOL success) override { accepted = success; }
     void OnReceiveTcpData(const void* data, DWORD length) override {
@@ -102,6 +98,14 @@ int main() {
     link.SetConnectionCloseCountdown(100);  // closed by a later tick, with OnConnectionClose
     // [docs-end:close]
     if (!TickUntil(link, [&] { return link.closed; })) return 1;
+    // [docs:counters]
+    const SCorvaneCounters counters = link.GetCounters();
+    std::printf("sent %" PRIu64 " messages, %" PRIu64 " datagrams; received %" PRIu64 ", %" PRIu64
+                " (%" PRIu64 " dropped); handshake %u us\n",
+                counters.qwMessagesSent, counters.qwDatagramsSent, counters.qwMessagesReceived,
+                counters.qwDatagramsReceived, counters.qwDatagramsDropped,
+                counters.dwLastRoundTripUs);
+    // [docs-end:counters]
     std::puts("greeted, 2 echoes, closed");
     return 0;
 }

@@ -1,6 +1,6 @@
-// Prints every protocol vocabulary of the code as JSON, each with the document and section
-// whose table must list it, for check_vocabularies.py. A new vocabulary is one more entry in
-// Vocabularies().
+// Prints every vocabulary of the code (protocol messages, server commands, status codes and
+// connect errors) as JSON, each with the document and section whose table must list it, for
+// check_vocabularies.py. A new vocabulary is one more entry in Vocabularies().
 #include <cstdio>
 #include <span>
 #include <string>
@@ -8,10 +8,12 @@
 #include <vector>
 
 #include <corvane/connection/internal/server_link_wire.h>
+#include <corvane/diagnostics/internal/status_vocabulary.h>
 #include <corvane/network/internal/message_vocabulary.h>
 #include <corvane/peer/internal/peer_wire.h>
 #include <games/eights/protocol/vocabulary.h>
 #include <games/eights/server/lobby.h>
+#include <platform/base/utf8.h>
 #include <tools/refserver/server.h>
 
 namespace {
@@ -65,6 +67,22 @@ Vocabulary Reasons(std::string_view document, std::string_view section,
     return v;
 }
 
+Vocabulary StatusCodes(std::string_view document, std::string_view section) {
+    Vocabulary v{document, section, {{"Code", "number"}, {"Meaning", "text"}}, {}};
+    for (const auto& row : corvane::diagnostics::kStatusCodes)
+        v.rows.push_back({std::to_string(row.code), platform::ToUtf8(row.meaning)});
+    return v;
+}
+
+Vocabulary ConnectErrors(std::string_view document, std::string_view section) {
+    Vocabulary v{
+        document, section, {{"Reason", "text"}, {"Value", "number"}, {"Meaning", "text"}}, {}};
+    for (const auto& row : corvane::diagnostics::kConnectErrors)
+        v.rows.push_back(
+            {std::string(row.name), std::to_string(row.reason), platform::ToUtf8(row.meaning)});
+    return v;
+}
+
 std::vector<Vocabulary> Vocabularies() {
     return {
         Messages("docs/protocol.md", "Server link messages (TCP)",
@@ -75,6 +93,8 @@ std::vector<Vocabulary> Vocabularies() {
         Reasons("docs/eights-protocol.md", "Refusal reasons", eights::protocol::kReasons),
         Commands("docs/eights-protocol.md", "Commands",
                  {eights::server::Lobby::Commands(), refserver::Server::Commands()}),
+        StatusCodes("docs/guide-corvane.md", "Diagnostics"),
+        ConnectErrors("docs/guide-corvane.md", "Diagnostics"),
     };
 }
 

@@ -5,13 +5,12 @@
 
 #include <platform/gdi/text/font_testing.h>
 #include <tests/platform/kernel/temp_dir.h>
+#include <tests/support/child_process.h>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,58 +18,16 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace text_test {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ChildRun {
-    int status = -1;  // the exit status, -1 when it did not exit normally
-    std::string out, err;
-};
-
-std::string ReadAll(int fd) {
-    std::string text;
-    char buffer[4096];
-    for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, got);
-    close(fd);
-    return text;
-}
+using test_support::ChildRun;
 
 // text_sample_dump with CORVANE_FONT_DIR set to `folder`.
 ChildRun RunSample(const fs::path& folder) {
-    std::vector<std::string> variables;
-    for (char** v = environ; *v; ++v) {
-        if (std::string(*v).rfind("CORVANE_FONT_DIR=", 0) != 0) variables.emplace_back(*v);
-    }
-    variables.push_back("CORVANE_FONT_DIR=" + folder.string());
-    std::vector<char*> envp;
-    for (std::string& v : variables) envp.push_back(v.data());
-    envp.push_back(nullptr);
-    std::string program = TEXT_SAMPLE_PROGRAM;
-    char* argv[] = {program.data(), nullptr};
-
-    int out[2], err[2];
-    ChildRun run;
-    if (pipe(out) != 0 || pipe(err) != 0) return run;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    close(err[1]);
-    run.out = ReadAll(out[0]);  // both outputs are far smaller than a pipe holds
-    run.err = ReadAll(err[0]);
-    int status = 0;
-    if (spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
-        run.status = WEXITSTATUS(status);
-    }
-    return run;
+    return test_support::RunWithVariable(TEXT_SAMPLE_PROGRAM, "CORVANE_FONT_DIR", folder.string());
 }
 
 // A link to each file in `folder`, under its own name.
