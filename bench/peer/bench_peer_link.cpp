@@ -3,11 +3,11 @@
 //   rtt/*   A sends, B receives and sends back, A receives; against the same round trip on two
 //           raw UDP sockets. Both sides poll without blocking, B on its own thread.
 // The measured side runs pinned to the first CPU the process may use, the far side to the
-// second (taskset -c A,B chooses them). Raw sockets are of the kind
-// the component opens (dual-stack IPv6, IPv4 peers as mapped addresses), so the ratio is the
-// library's and the component's own work. Each round runs ours, then the anchor, and prints the
-// ratio; the medians over rounds close the output. `--rounds=N` (default 5) before benchmark
-// flags.
+// second (taskset -c A,B chooses them). Raw sockets are of the kind the component opens
+// (dual-stack IPv6, IPv4 peers as mapped addresses), so the ratio is the library's and the
+// component's own work. Each round runs ours, then the anchor, and prints the ratio; the medians
+// over rounds, with their least and greatest, close the output. `--rounds=N` (default 5) before
+// benchmark flags.
 #include <arpa/inet.h>
 #include <bench/support/cpu_affinity.h>
 #include <bench/support/median.h>
@@ -223,8 +223,6 @@ struct Pair {
     std::string ours, raw;  // benchmark names, as filters
 };
 
-using bench_support::Median;
-
 }  // namespace
 
 BENCHMARK(SendOurs)->Name("send/peer")->Unit(benchmark::kNanosecond);
@@ -260,9 +258,11 @@ int main(int argc, char** argv) {
             std::printf("round %d  %-50s peer/raw = %.3f\n", round, pair.name.c_str(), ratio);
         }
     }
-    std::printf("\nmedians over %d rounds (peer / raw)\n", rounds);
+    std::printf("\npeer / raw over %d rounds, median (min-max); machine as it was\n", rounds);
     for (const Pair& pair : pairs)
-        std::printf("  %-50s %.3f\n", pair.name.c_str(), Median(ratios[pair.name]));
+        std::printf(
+            "  %-50s %s\n", pair.name.c_str(),
+            bench_support::SpreadText(bench_support::SpreadOf(ratios[pair.name]), 3).c_str());
     benchmark::Shutdown();
     return 0;
 }

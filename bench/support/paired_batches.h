@@ -27,16 +27,6 @@ struct BatchSide {
     std::function<void()> prepare;       // before each batch, untimed; may be empty
 };
 
-struct Spread {
-    double median = 0, min = 0, max = 0;
-};
-
-inline Spread SpreadOf(const std::vector<double>& values) {
-    if (values.empty()) return {};
-    return {Median(values), *std::min_element(values.begin(), values.end()),
-            *std::max_element(values.begin(), values.end())};
-}
-
 struct SideFigures {
     Spread ratio;    // to the anchor; the anchor's are all 1
     Spread nsPerOp;  // of the round's fastest batch
@@ -73,14 +63,6 @@ inline std::vector<SideFigures> PairBatches(const std::vector<BatchSide>& sides,
     for (std::size_t i = 0; i < sides.size(); ++i)
         figures.push_back({SpreadOf(ratios[i]), SpreadOf(perOp[i])});
     return figures;
-}
-
-// "1.02 (0.99-1.05)"
-inline std::string SpreadText(const Spread& s, int decimals = 2) {
-    char text[96];
-    std::snprintf(text, sizeof text, "%.*f (%.*f-%.*f)", decimals, s.median, decimals, s.min,
-                  decimals, s.max);
-    return text;
 }
 
 // Registers one side as a Google Benchmark of single operations, prepared untimed before every

@@ -6,8 +6,9 @@
 //
 // The log: the environment variable CORVANE_LOG, read once when the library loads, names what
 // to log, in words separated by commas or spaces: "link" (CCorvane), "peer" (CCorvaneP2P), "1"
-// or "all" (both); unset, empty or "0" logs nothing. Each event is one line on standard error:
-//     corvane 5821.204117 link#1: connected to 127.0.0.1:7000
+// or "all" (both), in any case; unset, empty or "0" logs nothing, and a word it does not know
+// is named in one line on standard error. Each event is one line on standard error:
+//     corvane 5821.204117 link#1: connecting to 127.0.0.1:7000
 // with the monotonic clock's seconds, the object (its class and a number counted from 1 per
 // class and process) and the event. Lines name addresses, ports, ids, message types and
 // lengths, never the bytes of a message, a session's id or tag. Off, the log costs each event
@@ -39,9 +40,10 @@ struct SCorvaneCounters {
     DWORD dwPeersTimedOut;    // peer sessions closed by the idle limit (CCorvaneP2P)
     // The last round trip measured, in microseconds of the monotonic clock, the ticks' delay
     // included; 0 until one is. CCorvane: from the connected event, on which the hello goes
-    // out, to the server's init result (once per connection). CCorvaneP2P: from a peer request
-    // to the introduction of the id it asked for, counted from the first of the requests for
-    // that id sent within 10 s (a game that sends to an unknown peer asks on every send).
+    // out, to the server's answer, its init result or "server full" (once per connection).
+    // CCorvaneP2P: from a peer request to the introduction of the id it asked for, counted from the
+    // first of the requests for that id sent within 10 s (a game that sends to an unknown peer asks
+    // on every send).
     DWORD dwLastRoundTripUs;
 };
 

@@ -39,8 +39,8 @@ TEST_F(DiagnosticsTest, EveryStatusCodeTheLinkReportsIsDescribed) {
     take();
     link->ConnectToServer(nullptr, kServer, kServerPort);
     fake::LastConnection()->Push(TCP_EVENT_CONNECTED);
-    for (Bytes message : {Message(200, 4), Message(200, 3), Message(201, 4), SessionInfo(5, 6),
-                          Message(1154, 2)}) {
+    for (Bytes message :
+         {Message(200, 4), Message(200, 3), Message(201, 4), SessionInfo(5, 6), Message(1154, 2)}) {
         PushTcp(message);
     }
     Bytes refused = Message(200, 4);
@@ -79,9 +79,9 @@ TEST_F(DiagnosticsTest, EveryConnectErrorReasonIsDescribed) {
     link->onStatus = [&](int code) {
         if (code == 101) seen = CorvaneDescribeConnectError(link->GetLastConnectError());
     };
-    for (const DWORD reason : {TCP_CONNECT_REFUSED, TCP_CONNECT_NAME_NOT_FOUND,
-                               TCP_CONNECT_UNREACHABLE, TCP_CONNECT_TIMED_OUT,
-                               TCP_CONNECT_OTHER_ERROR}) {
+    for (const DWORD reason :
+         {TCP_CONNECT_REFUSED, TCP_CONNECT_NAME_NOT_FOUND, TCP_CONNECT_UNREACHABLE,
+          TCP_CONNECT_TIMED_OUT, TCP_CONNECT_OTHER_ERROR}) {
         link->ConnectToServer(nullptr, kServer, kServerPort);
         fake::LastConnection()->Fail(reason);
         link->CorvaneTick(1);
@@ -112,10 +112,10 @@ TEST_F(DiagnosticsTest, CountersCountWhatPassesAndWhatTheFilterDrops) {
     fake::Net().sendFails = false;
     link->SendUdpData(game, sizeof game);
 
-    PushUdp(Datagram(1, 5, 6, 4));        // taken
-    PushUdp(Datagram(1, 5, 6, 4));        // not newer
-    PushUdp(Datagram(2, 9, 6, 4));        // another session
-    PushUdp(Bytes(9, 0));                 // shorter than the header
+    PushUdp(Datagram(1, 5, 6, 4));                // taken
+    PushUdp(Datagram(1, 5, 6, 4));                // not newer
+    PushUdp(Datagram(2, 9, 6, 4));                // another session
+    PushUdp(Bytes(9, 0));                         // shorter than the header
     PushUdp(Datagram(3, 5, 6, 4), L"10.0.0.99");  // not from the server
     for (int i = 0; i < 5; ++i) link->CorvaneTick(1);
 

@@ -66,18 +66,17 @@ TEST_P(LogSetting, LogsExactlyTheChannelsItNames) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Settings, LogSetting,
-    ::testing::Values(SettingCase{"unset", std::nullopt, false, false},
-                      SettingCase{"empty", "", false, false},
-                      SettingCase{"zero", "0", false, false},
-                      SettingCase{"one", "1", true, true},
-                      SettingCase{"all", "all", true, true},
-                      SettingCase{"link", "link", true, false},
-                      SettingCase{"peer", "peer", false, true},
-                      SettingCase{"both", "link,peer", true, true},
-                      SettingCase{"spaced", " peer  LINK ", true, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Settings, LogSetting,
+                         ::testing::Values(SettingCase{"unset", std::nullopt, false, false},
+                                           SettingCase{"empty", "", false, false},
+                                           SettingCase{"zero", "0", false, false},
+                                           SettingCase{"one", "1", true, true},
+                                           SettingCase{"all", "all", true, true},
+                                           SettingCase{"link", "link", true, false},
+                                           SettingCase{"peer", "peer", false, true},
+                                           SettingCase{"both", "link,peer", true, true},
+                                           SettingCase{"spaced", " peer  LINK ", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Every line has its time, object and event; the events are the scenario's, in English, and
 // nothing of the session (its id and tag) or of the data (its bytes, "S") shows.
@@ -97,11 +96,11 @@ TEST(Log, LinesNameTheEventsAndNoSecret) {
             EXPECT_EQ(line.find(secret), std::string::npos) << line;
     }
     const auto link = EventsOf(lines, "link");
-    for (const char* event : {"connecting to 10.0.0.1:7000", "connected",
-                              "hello sent, core version 20111028",
-                              "session given; datagram numbers restart",
-                              "datagram dropped, of another session: 14 bytes from 10.0.0.1:7000",
-                              "the server closed the connection"}) {
+    for (const char* event :
+         {"connecting to 10.0.0.1:7000", "connected", "hello sent, core version 20111028",
+          "session given; datagram numbers restart",
+          "datagram dropped, of another session: 14 bytes from 10.0.0.1:7000",
+          "the server closed the connection"}) {
         EXPECT_TRUE(Has(link, event)) << event << "\n" << run.err;
     }
     EXPECT_TRUE(std::any_of(link.begin(), link.end(), [](const std::string& e) {
@@ -112,11 +111,9 @@ TEST(Log, LinesNameTheEventsAndNoSecret) {
          {"created: server 10.0.0.1:7000, own id 1001",
           "peer 1002 introduced at 10.0.1.2:9002 (session opens, the server offers its relay)",
           "datagram dropped, data from no peer: 3 bytes from 10.0.0.66:9002",
-          "asked the server for peer 1003",
-          "keep-alive burst: the server and 1 peer(s)",
+          "asked the server for peer 1003", "keep-alive burst: the server and 1 peer(s)",
           "keep-alive to peer 1002 through the relay (not heard straight)",
-          "peer 1002 timed out, never heard from in its session",
-          "destroyed, 0 peers dropped"}) {
+          "peer 1002 timed out, never heard from in its session", "destroyed, 0 peers dropped"}) {
         EXPECT_TRUE(Has(peer, event)) << event << "\n" << run.err;
     }
 }

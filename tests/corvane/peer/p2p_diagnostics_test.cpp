@@ -15,18 +15,18 @@ TEST_F(DiagnosticsTest, CountersCountWhatPassesWhatIsDroppedAndTheSessions) {
     EXPECT_EQ(atStart.qwDatagramsSent, 1u) << "the register of Create";
     EXPECT_EQ(atStart.qwDatagramBytesSent, 6u);
 
-    Introduce(5);                                               // taken; a keep-alive answers it
-    Push(PeerAddress(5), PeerPort(5), KeepAlive(5));            // taken
-    Push(PeerAddress(5), PeerPort(5), Bytes{1, 2, 3});          // data of the peer
-    Push(L"10.0.0.66", PeerPort(5), Bytes{1, 2, 3});            // data from no peer
-    Push(L"10.0.0.66", PeerPort(5), KeepAlive(5));              // not from its address
-    Push(PeerAddress(5), PeerPort(5), KeepAlive(77));           // no such peer
+    Introduce(5);                                       // taken; a keep-alive answers it
+    Push(PeerAddress(5), PeerPort(5), KeepAlive(5));    // taken
+    Push(PeerAddress(5), PeerPort(5), Bytes{1, 2, 3});  // data of the peer
+    Push(L"10.0.0.66", PeerPort(5), Bytes{1, 2, 3});    // data from no peer
+    Push(L"10.0.0.66", PeerPort(5), KeepAlive(5));      // not from its address
+    Push(PeerAddress(5), PeerPort(5), KeepAlive(77));   // no such peer
     Push(L"10.0.0.66", kServerPort, Introduction(6, L"10.0.1.6", 9006));  // not the server
     Push(kServer, kServerPort, Introduction(kOwnId, L"10.0.1.6", 9006));  // its own id
     Bytes tooShort = Introduction(6, L"10.0.1.6", 9006);
     tooShort.resize(75);
     Push(kServer, kServerPort, tooShort);
-    Push(kServer, kServerPort, Relayed(77, KeepAlive(77)));     // relayed for no peer
+    Push(kServer, kServerPort, Relayed(77, KeepAlive(77)));  // relayed for no peer
     for (int i = 0; i < 9; ++i) {
         SCorvaneUdpPacket packet{};
         p2p.Receive(&packet);

@@ -1,6 +1,8 @@
 // The ways to a peer: straight, or through the server's relay when the server offers it and the
 // peer is not heard from straight; what a program can ask of it; and the end of asking for a
 // peer whose introductions bring nothing.
+#include <map>
+
 #include "p2p_fixture.h"
 
 namespace peer_test {
@@ -73,6 +75,40 @@ TEST_F(PathsTest, APeerNotHeardStraightIsRelayedAfterFourSecondsAndHeardBack) {
     EXPECT_EQ(SentTo(PeerAddress(5), PeerPort(5)), (std::vector<Bytes>{KeepAlive(kOwnId)}));
 }
 
+// Relayed keep-alives keep their own time: with ticks whose length varies (a timer under
+// load), each goes out on the first tick 1500 ms after the last, for every relayed peer.
+TEST_F(PathsTest, RelayedKeepAlivesFollowTickTimeWhateverTheTicksLength) {
+    for (DWORD id : {5u, 6u, 7u}) IntroduceOffering(id);
+    const DWORD pattern[] = {48, 52, 50, 61, 17, 230};
+    std::map<DWORD, DWORD> since;  // tick time since each peer's last relayed keep-alive
+    std::map<DWORD, int> count;
+    for (int tick = 1; tick <= 400; ++tick) {  // about 30 s
+        const DWORD elapsed = pattern[tick % 6];
+        Sends().clear();
+        p2p.Tick(elapsed);
+        for (DWORD id : {5u, 6u, 7u}) {
+            since[id] += elapsed;
+            if (tick % 40 == 0) {  // the peers keep the sessions alive through the relay
+                FromServer(Relayed(id, KeepAlive(id)));
+                EXPECT_EQ(ReceiveOne(), 0);
+            }
+        }
+        for (const Bytes& sent : SentToServer()) {
+            if (sent.size() < 10 || sent[0] != 103) continue;
+            const DWORD id = sent[2];
+            EXPECT_GE(since[id], 1500u) << "peer " << id << ", tick " << tick;
+            since[id] = 0;
+            ++count[id];
+        }
+        for (DWORD id : {5u, 6u, 7u}) {
+            if (p2p.IsRelayed(id)) {
+                ASSERT_LT(since[id], 1500u) << "peer " << id << " waits, tick " << tick;
+            }
+        }
+    }
+    for (DWORD id : {5u, 6u, 7u}) EXPECT_GE(count[id], 15) << id;
+}
+
 TEST_F(PathsTest, HeardStraightItGoesStraightAgainOnceThePeerStopsRelaying) {
     IntroduceOffering(5);
     for (int i = 0; i < 4; ++i) p2p.Tick(1000);
@@ -112,6 +148,20 @@ TEST_F(PathsTest, APeerThatCannotHearUsStraightIsRelayedToAtOnce) {
     EXPECT_EQ(SentToServer(),
               (std::vector<Bytes>{RelayOf(5, kOwnId, RelayKeepAlive(kOwnId, true))}))
         << "and told at once that it is heard straight";
+
+    // The 6000 ms pass with the peer heard straight; relaying ends. Said again later, the peer
+    // is told at once again, however recently the last relayed keep-alive went.
+    for (int i = 0; i < 7; ++i) {
+        p2p.Tick(1000);
+        FromPeer(5, KeepAlive(5));
+        ReceiveOne();
+    }
+    EXPECT_FALSE(p2p.IsRelayed(5));
+    Sends().clear();
+    FromServer(Relayed(5, RelayKeepAlive(5, false)));
+    ReceiveOne();
+    EXPECT_EQ(SentToServer(),
+              (std::vector<Bytes>{RelayOf(5, kOwnId, RelayKeepAlive(kOwnId, true))}));
 }
 
 TEST_F(PathsTest, WithoutTheServersOfferNothingIsRelayed) {
