@@ -176,9 +176,7 @@ void CCorvaneP2P::CloseIdlePeers() {
         if (m_pPaths->GivenUp(id)) {
             eventlog::Log(eventlog::kPeer, m_nLogSerial, [&] {
                 return eventlog::Format(
-                    "peer %u is no longer asked for: its last sessions "
-                    "heard nothing of it",
-                    id);
+                    "peer %u is no longer asked for: its last sessions heard nothing of it", id);
             });
         }
     }
