@@ -234,7 +234,7 @@ std::vector<Row> Rows(Fixture& f) {
               }
           },
           {}},
-         {"raw",
+         {"raw TCP socket",
           [&f](int n) {
               for (int i = 0; i < n; ++i) f.raw.TcpRoundTrip(kGameMessage, sizeof kGameMessage);
           },
@@ -251,7 +251,7 @@ std::vector<Row> Rows(Fixture& f) {
               }
           },
           {}},
-         {"raw",
+         {"raw UDP socket",
           [&f](int n) {
               for (int i = 0; i < n; ++i)
                   f.raw.DatagramRoundTrip(kGameMessage, sizeof kGameMessage);
@@ -265,7 +265,7 @@ std::vector<Row> Rows(Fixture& f) {
               for (int i = 0; i < n; ++i) f.link.SendUdpData(kGameMessage, sizeof kGameMessage);
           },
           [&f] { Settle(f); }},
-         {"raw",
+         {"raw UDP socket",
           [&f](int n) {
               for (int i = 0; i < n; ++i) f.raw.SendDatagram(kGameMessage, sizeof kGameMessage);
           },
@@ -279,7 +279,7 @@ std::vector<Row> Rows(Fixture& f) {
               for (int i = 0; i < n; ++i) f.link.CorvaneTick(1);
           },
           [&f] { Settle(f); }},
-         {"raw",
+         {"recv + recvfrom",
           [&f](int n) {
               for (int i = 0; i < n; ++i) f.raw.IdlePoll();
           },
@@ -293,8 +293,8 @@ void PrintTable(int rounds) {
         "\nPaired over %d rounds, fastest of %d batches each: link / raw sockets (the "
         "anchor), median (min-max)\n",
         rounds, bench_support::kBatchesPerRound);
-    std::printf("%-36s %-20s %-24s %-24s %s\n", "row", "link / raw", "ns, link", "ns, raw",
-                "target");
+    std::printf("%-36s %-16s %-20s %-24s %-24s %s\n", "row", "anchor", "link / anchor", "ns, link",
+                "ns, anchor", "target");
     for (Row& row : Rows(f)) {
         const auto figures = bench_support::PairBatches({row.raw, row.ours}, row.batch, rounds);
         char target[32] = "";
@@ -302,7 +302,7 @@ void PrintTable(int rounds) {
             std::snprintf(target, sizeof target, "<= %.2f: %s", row.target,
                           figures[1].ratio.median <= row.target ? "met" : "MISSED");
         }
-        std::printf("%-36s %-20s %-24s %-24s %s\n", row.what,
+        std::printf("%-36s %-16s %-20s %-24s %-24s %s\n", row.what, row.raw.name.c_str(),
                     bench_support::SpreadText(figures[1].ratio).c_str(),
                     bench_support::SpreadText(figures[1].nsPerOp, 1).c_str(),
                     bench_support::SpreadText(figures[0].nsPerOp, 1).c_str(), target);
@@ -312,7 +312,8 @@ void PrintTable(int rounds) {
 void RegisterBenchmarks() {
     for (Row& row : Rows(Shared())) {
         bench_support::RegisterSide(std::string(row.what) + " / link", row.ours, row.batch);
-        bench_support::RegisterSide(std::string(row.what) + " / raw", row.raw, row.batch);
+        bench_support::RegisterSide(std::string(row.what) + " / " + row.raw.name, row.raw,
+                                    row.batch);
     }
 }
 

@@ -219,8 +219,8 @@ void PrintTable(int rounds) {
         "\nPaired over %d rounds, fastest of %d batches each: n peers / 1 peer (the "
         "anchor), median (min-max)\n",
         rounds, bench_support::kBatchesPerRound);
-    std::printf("%-40s %6s  %-20s %-24s %-22s %s\n", "row", "peers", "n / 1 peer", "ns, n peers",
-                "ns, 1 peer", "target");
+    std::printf("%-40s %6s  %-7s %-20s %-24s %-22s %s\n", "row", "peers", "anchor", "n / anchor",
+                "ns, n peers", "ns, anchor", "target");
     for (const Row& row : kRows) {
         for (DWORD count : kCounts) {
             Table& ours = TableOf(count);
@@ -237,7 +237,7 @@ void PrintTable(int rounds) {
                 std::snprintf(target, sizeof target, "<= %.2f: %s", kFlatTarget,
                               n.ratio.median <= kFlatTarget ? "met" : "MISSED");
             }
-            std::printf("%-40s %6u  %-20s %-24s %-22s %s\n", row.what, count,
+            std::printf("%-40s %6u  %-7s %-20s %-24s %-22s %s\n", row.what, count, "1 peer",
                         bench_support::SpreadText(n.ratio).c_str(),
                         bench_support::SpreadText(n.nsPerOp, 1).c_str(),
                         bench_support::SpreadText(figures[0].nsPerOp, 1).c_str(), target);
