@@ -6,6 +6,7 @@ namespace eights::client {
 
 void EventLog::Line(std::string_view what, std::string_view fields) const {
     std::string line(what);
+    if (!tag_.empty()) (line += ' ') += tag_;
     if (!fields.empty()) (line += ' ') += fields;
     line += '\n';
     std::fwrite(line.data(), 1, line.size(), out_);

@@ -1,5 +1,6 @@
 #include "game_link.h"
 
+#include <algorithm>
 #include <cstdarg>
 
 #include <platform/base/wformat.h>
@@ -13,6 +14,7 @@ constexpr int kServerClosed = 102;
 constexpr int kElsewhere = 306;
 constexpr std::uint16_t kSessionInfo = 202;
 constexpr int kMostTicksPerStep = 64;
+constexpr DWORD kQuietMostMs = 0x7FFFFFFF;  // counted no further, so it never wraps
 
 }  // namespace
 
@@ -27,11 +29,15 @@ void GameLink::Step(DWORD elapsed) {
         tookMessage_ = false;
         CorvaneTick(0);
     }
+    quietMs_ = std::min<DWORD>(quietMs_ + elapsed, kQuietMostMs);
+    if (keepAliveMs_ > 0 && quietMs_ >= keepAliveMs_ && HasSession()) Send(protocol::ListTables{});
 }
 
 int GameLink::Send(const protocol::ClientMessage& message) {
     const protocol::Buffer bytes = protocol::Encode(message);
-    return SendTcpData(bytes.data(), static_cast<DWORD>(bytes.size()));
+    const int sent = SendTcpData(bytes.data(), static_cast<DWORD>(bytes.size()));
+    if (sent) quietMs_ = 0;
+    return sent;
 }
 
 void GameLink::OnStatusMessage(int code, const wchar_t* format, ...) {

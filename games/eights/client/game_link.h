@@ -3,6 +3,11 @@
 // server (the base class's handshake), decodes the server's game messages and hands each to
 // the listener, sends the client's messages, and reports the link's status, its sessions and
 // its loss. Reconnecting is the session's (session.h): the link only connects when told.
+//
+// The server closes a client that has sent nothing for its idle time-out (5 minutes unless
+// set otherwise), and a player may well sit still that long, waiting for a table to fill or
+// reading a message box. So a greeted link that has sent nothing for its keep-alive time asks
+// for the table list, the cheapest message the server answers; the answer changes nothing.
 #include <cstdint>
 #include <string>
 
@@ -31,6 +36,9 @@ class GameLink final : public CCorvane {
 public:
     explicit GameLink(LinkListener& listener) : listener_(listener) {}
 
+    // How long the link may send nothing before it asks for the table list (0: never).
+    void SetKeepAlive(DWORD milliseconds) { keepAliveMs_ = milliseconds; }
+
     void Connect(const std::wstring& host, unsigned port);
     // The tick, then more ticks of no time while messages keep coming (at most a few dozen), so
     // that a burst of the server's messages is taken in one step of the game's loop.
@@ -48,6 +56,8 @@ protected:
 private:
     LinkListener& listener_;
     bool tookMessage_ = false;  // in this tick
+    DWORD keepAliveMs_ = 0;
+    DWORD quietMs_ = 0;  // tick time since the last message sent
 };
 
 }  // namespace eights::client

@@ -113,6 +113,15 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
             const auto n = number(0, 86400000);
             if (!n) return bad("milliseconds from 0 to 86400000");
             options.giveUpMs = static_cast<int>(*n);
+        } else if (word == "--keep-alive") {
+            const auto n = number(0, 3600000);
+            if (!n) return bad("milliseconds from 0 to 3600000");
+            options.keepAliveMs = static_cast<int>(*n);
+        } else if (word == "--bots") {
+            const auto n = number(1, kMostBots);
+            if (!n) return bad("a count from 1 to " + std::to_string(kMostBots));
+            options.bots = static_cast<int>(*n);
+            options.bot = true;
         } else if (word == "--display") {
             if (value != "auto" && value != "headless" && value != "sdl")
                 return bad("auto, headless or sdl");
@@ -138,6 +147,11 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     }
     if (options.bot && options.autoplay) {
         result.error = "--bot plays without a window and --autoplay in one: choose one";
+        return result;
+    }
+    if (options.bots > 1 && options.name.size() + std::to_string(options.bots).size() > 15) {
+        result.error = "--name with --bots " + std::to_string(options.bots) +
+                       ": the name and the bot's number must fit 15 characters";
         return result;
     }
     result.options = options;
@@ -169,9 +183,17 @@ How long:
   --hands N             leave after N hands, even in the middle of a match (default 0: no limit)
   --give-up MS          stop when the server cannot be reached (or sat at) for this long;
                         0: never (default 60000)
+  --keep-alive MS       ask for the table list when nothing has been sent for this long, so
+                        that a player who sits still is not taken for a dead connection by
+                        the server's idle time-out (5 minutes); 0: never (default 60000)
 
 How it plays:
   --bot                 no window: the rules' bot chooses every move
+  --bots N              N bots in this one process (1 to 5000), each a client of its own
+                        (its own link, peers and back-off), four to a table: from --table on
+                        (T, T+1, ...), or each the first table it finds; they are named NAME1
+                        to NAMEN (the name given, or "Bot PID-"), and every line they write
+                        carries bot=K after its first word; the exit status is the worst
   --autoplay            a window that plays by itself, clicking as a player would
   --think MS            the bot's (or autoplay's) pause before each move (default 0)
   --no-peers            open no peer sessions with the other seats
@@ -208,6 +230,9 @@ written %XX):
   notice seat=S what=left|timed-out|server-plays|freed
   peer-open peer=ID seat=S          a peer session with another seat's player
   peer-close peer=ID seat=S heard=yes|no
+  peer-heard peer=ID seat=S via=straight|relay
+                                    the mate is heard in its session (or now the other way):
+                                    straight, or through the server's relay
   emote seat=S emote=NAME via=peer|server
   box text=TEXT                     a message box opened (the window), and when it closed:
   box-closed answer=1|2|-1          OK, Cancel or Escape, or no box could be made

@@ -10,6 +10,7 @@ namespace eights::client {
 
 inline constexpr int kAnySeat = -1;
 inline constexpr int kAnyTable = 0;
+inline constexpr int kMostBots = 5000;
 
 struct Options {
     // The server: --server HOST:PORT, else the [Server] section of the --ini file.
@@ -24,10 +25,12 @@ struct Options {
     int matches = 1;  // matches to play before the client leaves (0: no end)
     int hands = 0;    // hands to play before the client leaves (0: no limit)
 
-    bool bot = false;       // no window: choose every move by the rules' own bot
-    bool autoplay = false;  // a window that plays by itself, with the mouse, as a player would
-    int thinkMs = 0;        // how long a bot (or autoplay) waits before each move
-    int giveUpMs = 60000;   // how long to go on trying to reach the server (0: for ever)
+    bool bot = false;         // no window: choose every move by the rules' own bot
+    bool autoplay = false;    // a window that plays by itself, with the mouse, as a player would
+    int thinkMs = 0;          // how long a bot (or autoplay) waits before each move
+    int giveUpMs = 60000;     // how long to go on trying to reach the server (0: for ever)
+    int keepAliveMs = 60000;  // ask for the table list after sending nothing this long (0: never)
+    int bots = 1;             // --bots N: N bots in this process, each a client of its own
 
     // The window.
     std::string display = "auto";  // auto, headless, sdl

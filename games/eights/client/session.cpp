@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 
 #include <games/eights/protocol/event_text.h>
 #include <platform/base/utf8.h>
@@ -41,6 +42,11 @@ std::string_view NoticeWord(SeatEvent what) {
     return "?";
 }
 
+std::wstring NameOf(const Options& options) {
+    if (!options.name.empty()) return options.name;
+    return (options.bot ? L"Bot " : L"Player ") + std::to_wstring(getpid() % 10000);
+}
+
 std::string EmoteWord(int emote) {
     if (emote >= 0 && emote < static_cast<int>(std::size(kEmoteNames)))
         return std::string(kEmoteNames[emote]);
@@ -55,13 +61,13 @@ Session::Session(const Options& options, CGTable& table, const EventLog& log, bo
       log_(log),
       autoSit_(autoSit),
       observer_(observer),
+      name_(NameOf(options)),
       model_(table),
       link_(*this),
       peers_(*this),
-      backoff_(static_cast<std::uint32_t>(getpid())) {
-    name_ = options.name;
-    if (name_.empty())
-        name_ = (options.bot ? L"Bot " : L"Player ") + std::to_wstring(getpid() % 10000);
+      backoff_(static_cast<std::uint32_t>(getpid()) ^
+               static_cast<std::uint32_t>(std::hash<std::wstring>{}(name_))) {
+    link_.SetKeepAlive(static_cast<DWORD>(options.keepAliveMs));
 }
 
 bool Session::Start(std::string* error) {
@@ -153,6 +159,8 @@ bool Session::Play(const Move& move) {
 
 void Session::SendEmote(int emote) {
     if (!model_.Seated()) return;
+    // Peer to peer when every mate is heard, straight or through the relay; else the server
+    // hands it on, to those who cannot be reached at all as to the others.
     if (options_.peers && peers_.AllMatesHeard()) {
         peers_.SendEmote(emote);
     } else {
@@ -421,6 +429,11 @@ void Session::OnPeerOpen(int seat, std::uint32_t peerId) {
 void Session::OnPeerClose(int seat, std::uint32_t peerId, bool heard) {
     log_.Line("peer-close", "peer=" + std::to_string(peerId) + " seat=" + SeatText(seat) +
                                 " heard=" + (heard ? "yes" : "no"));
+}
+
+void Session::OnPeerHeard(int seat, std::uint32_t peerId, bool relayed) {
+    log_.Line("peer-heard", "peer=" + std::to_string(peerId) + " seat=" + SeatText(seat) +
+                                " via=" + (relayed ? "relay" : "straight"));
 }
 
 void Session::OnPeerEmote(int seat, int emote) {

@@ -89,6 +89,7 @@ private:
     void OnLinkMessage(const protocol::ServerMessage& message) override;
     void OnPeerOpen(int seat, std::uint32_t peerId) override;
     void OnPeerClose(int seat, std::uint32_t peerId, bool heard) override;
+    void OnPeerHeard(int seat, std::uint32_t peerId, bool relayed) override;
     void OnPeerEmote(int seat, int emote) override;
     void OnPeerPointer(int seat, int x, int y) override;
 
@@ -107,11 +108,11 @@ private:
     const EventLog& log_;
     const bool autoSit_;
     SessionObserver* observer_;
+    std::wstring name_;
     TableModel model_;
     GameLink link_;
     TablePeers peers_;
-    Backoff backoff_;
-    std::wstring name_;
+    Backoff backoff_;  // seeded by the process and the name: no two clients wait alike
 
     DWORD clock_ = 0;
     EndStatus status_ = EndStatus::kRunning;

@@ -6,8 +6,6 @@ namespace {
 constexpr std::uint8_t kTag0 = 'E', kTag1 = '8';
 constexpr std::uint8_t kBeat = 'B', kEmoteKind = 'E', kPointer = 'P';
 constexpr DWORD kBeatEveryMs = 1000;
-// A mate silent this long is no longer heard: a few beats lost in a row.
-constexpr DWORD kHeardForMs = 3500;
 constexpr int kReceivesPerStep = 64;
 
 }  // namespace
@@ -21,13 +19,12 @@ bool TablePeers::Start(const std::wstring& host, unsigned port, std::uint32_t lo
 void TablePeers::Stop() {
     Destroy();
     started_ = false;
-    heardAt_ = {};
-    heardInSession_ = {};
+    told_ = {};
 }
 
 void TablePeers::SetTable(int mySeat, const std::array<std::uint32_t, kSeats>& peerIds) {
     for (int seat = 0; seat < kSeats; ++seat)
-        if (peerIds[seat] != peerIds_[seat]) heardAt_[seat] = 0, heardInSession_[seat] = false;
+        if (peerIds[seat] != peerIds_[seat]) told_[seat] = Path::kUnheard;
     mySeat_ = mySeat;
     peerIds_ = peerIds;
 }
@@ -41,6 +38,7 @@ void TablePeers::Step(DWORD elapsed) {
         SCorvaneUdpPacket packet{};
         if (Receive(&packet) == 1) TakeData(packet);
     }
+    TellPaths();
     if (mySeat_ >= 0 && clock_ >= nextBeat_) {
         nextBeat_ = clock_ + kBeatEveryMs;
         const std::uint8_t beat[] = {kTag0, kTag1, kBeat, static_cast<std::uint8_t>(mySeat_)};
@@ -49,8 +47,29 @@ void TablePeers::Step(DWORD elapsed) {
     }
 }
 
+TablePeers::Path TablePeers::PathOf(int seat) const {
+    const DWORD id = peerIds_[seat];
+    if (!started_ || id == 0 || !HasHeardFrom(id)) return Path::kUnheard;
+    return IsRelayed(id) ? Path::kRelayed : Path::kStraight;
+}
+
 bool TablePeers::Heard(int seat) const {
-    return heardAt_[seat] != 0 && clock_ - heardAt_[seat] <= kHeardForMs;
+    return PathOf(seat) != Path::kUnheard;
+}
+
+bool TablePeers::HeardStraight(int seat) const {
+    return PathOf(seat) == Path::kStraight;
+}
+
+void TablePeers::TellPaths() {
+    for (int seat = 0; seat < kSeats; ++seat) {
+        if (seat == mySeat_) continue;
+        const Path path = PathOf(seat);
+        if (path == told_[seat]) continue;
+        told_[seat] = path;
+        if (path != Path::kUnheard)
+            listener_.OnPeerHeard(seat, peerIds_[seat], path == Path::kRelayed);
+    }
 }
 
 bool TablePeers::AllMatesHeard() const {
@@ -78,7 +97,7 @@ void TablePeers::SendPointer(int x, int y) {
                                  static_cast<std::uint8_t>(y),
                                  static_cast<std::uint8_t>(y >> 8)};
     for (int seat = 0; seat < kSeats; ++seat)
-        if (seat != mySeat_ && Heard(seat)) Send(peerIds_[seat], data, sizeof data);
+        if (seat != mySeat_ && HeardStraight(seat)) Send(peerIds_[seat], data, sizeof data);
 }
 
 void TablePeers::SendToMates(const std::uint8_t* data, DWORD length) {
@@ -87,14 +106,14 @@ void TablePeers::SendToMates(const std::uint8_t* data, DWORD length) {
 }
 
 void TablePeers::OnP2PSessionOpen(DWORD peerId) {
-    const int seat = SeatOf(peerId);
-    if (seat >= 0) heardInSession_[seat] = false;
-    listener_.OnPeerOpen(seat, peerId);
+    listener_.OnPeerOpen(SeatOf(peerId), peerId);
 }
 
 void TablePeers::OnP2PSessionClose(DWORD peerId) {
     const int seat = SeatOf(peerId);
-    listener_.OnPeerClose(seat, peerId, seat >= 0 && heardInSession_[seat]);
+    // Still in the table while the hook runs: it tells whether the session ever heard the mate.
+    listener_.OnPeerClose(seat, peerId, HasHeardFrom(peerId) == TRUE);
+    if (seat >= 0) told_[seat] = Path::kUnheard;
 }
 
 int TablePeers::SeatOf(DWORD peerId) const {
@@ -108,8 +127,6 @@ void TablePeers::TakeData(const SCorvaneUdpPacket& packet) {
     if (packet.dwLength < 4 || data[0] != kTag0 || data[1] != kTag1) return;
     const int seat = SeatOf(packet.dwPeerId);
     if (seat < 0 || seat != data[3]) return;  // only a mate speaks for its own seat
-    heardAt_[seat] = clock_ == 0 ? 1 : clock_;
-    heardInSession_[seat] = true;
     if (data[2] == kEmoteKind && packet.dwLength >= 5) listener_.OnPeerEmote(seat, data[4]);
     if (data[2] == kPointer && packet.dwLength >= 8)
         listener_.OnPeerPointer(seat, data[4] | data[5] << 8, data[6] | data[7] << 8);

@@ -4,11 +4,12 @@
 // the table state), and sends them straight what need not go through the server: where its
 // pointer is, a presence beat every second, and emotes.
 //
-// Whether a table mate is reached straight is known only by hearing from it: a mate is "heard"
-// while its datagrams (its beat at least) keep arriving. Emotes go straight only when every
-// seated mate is heard; otherwise the session sends them through the server (a game message),
-// so that players behind routers that keep them apart still see each other's emotes. Pointers
-// go straight or not at all.
+// Whether a table mate is reached is the peer manager's to tell (HasHeardFrom: something of it
+// arrived in this session, straight or through the server's relay; IsRelayed: which way).
+// Emotes go peer to peer when every seated mate is heard either way; a mate not heard even
+// through the relay is reached by the emote through the server (a game message), so that
+// players who cannot reach each other at all still see each other's emotes. Pointers move
+// many times a second and go only to mates heard straight, never through the relay.
 //
 // Peer data is headerless (it must not begin with a control message's type): "E8", then a
 // kind byte ('B' beat, 'E' emote, 'P' pointer), the sender's seat, and the kind's fields.
@@ -27,6 +28,9 @@ public:
     virtual void OnPeerOpen(int seat, std::uint32_t peerId) = 0;
     // `heard`: whether anything of the peer ever arrived in the session.
     virtual void OnPeerClose(int seat, std::uint32_t peerId, bool heard) = 0;
+    // A mate is heard for the first time in its session, or now by the other way: `relayed`
+    // when through the server's relay.
+    virtual void OnPeerHeard(int seat, std::uint32_t peerId, bool relayed) = 0;
     virtual void OnPeerEmote(int seat, int emote) = 0;
     virtual void OnPeerPointer(int seat, int x, int y) = 0;
 };
@@ -46,9 +50,11 @@ public:
     // The peers' tick with the real elapsed time, every waiting datagram, the beat.
     void Step(DWORD elapsed);
 
-    // True when every seated mate is heard, so that something sent straight reaches them all.
+    // True when every seated mate is heard, so that something sent peer to peer reaches them
+    // all.
     bool AllMatesHeard() const;
     bool Heard(int seat) const;
+    bool HeardStraight(int seat) const;
     void SendEmote(int emote);
     void SendPointer(int x, int y);
 
@@ -56,7 +62,11 @@ public:
     void OnP2PSessionClose(DWORD peerId) override;
 
 private:
+    enum class Path { kUnheard, kStraight, kRelayed };
+
     int SeatOf(DWORD peerId) const;
+    Path PathOf(int seat) const;
+    void TellPaths();
     void SendToMates(const std::uint8_t* data, DWORD length);
     void TakeData(const SCorvaneUdpPacket& packet);
 
@@ -64,9 +74,8 @@ private:
     bool started_ = false;
     int mySeat_ = -1;
     std::array<std::uint32_t, kSeats> peerIds_{};
-    std::array<DWORD, kSeats> heardAt_{};  // tick time when last heard; 0: never
-    std::array<bool, kSeats> heardInSession_{};
-    DWORD clock_ = 0;  // tick time since Start, ms
+    std::array<Path, kSeats> told_{};  // the way each mate was last told to be heard
+    DWORD clock_ = 0;                  // tick time since Start, ms
     DWORD nextBeat_ = 0;
 };
 
