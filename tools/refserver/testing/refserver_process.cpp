@@ -93,6 +93,8 @@ public:
                          [&](const std::string& l) { return l.find(text) != std::string::npos; });
     }
     void Stop() override { server_.Stop(); }
+    void Kill() override { Stop(); }
+    pid_t Pid() const override { return getpid(); }
 
 private:
     LineLog log_;
@@ -133,9 +135,12 @@ public:
         return *found - 1;
     }
     void Stop() override;
+    void Kill() override;
+    pid_t Pid() const override { return pid_; }
 
 private:
     void ReadOutput();
+    void CloseOutput();
 
     pid_t pid_ = -1;
     int input_ = -1;   // the program's standard input
@@ -257,6 +262,19 @@ void ProgramServer::Stop() {
         }
         pid_ = -1;
     }
+    CloseOutput();
+}
+
+void ProgramServer::Kill() {
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+    CloseOutput();
+}
+
+void ProgramServer::CloseOutput() {
     if (input_ >= 0) close(input_);
     input_ = -1;
     if (reader_.joinable()) reader_.join();

@@ -15,6 +15,8 @@
 //
 // Errors: Start returns null (with `error` set when given) when the server cannot start.
 // Destruction stops the server.
+#include <sys/types.h>
+
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -66,6 +68,12 @@ public:
     // Stops the server (the program: "quit", then SIGTERM, then SIGKILL at the deadline).
     // Idempotent.
     virtual void Stop() = 0;
+    // Ends the server at once, as a crash would: the program is sent SIGKILL (and reaped), so
+    // that its clients find their connections reset with nothing said; in process, as Stop.
+    virtual void Kill() = 0;
+    // The process serving: the program's, or this one's when in process (for its memory in
+    // /proc/PID/status). -1 once the program has been stopped.
+    virtual pid_t Pid() const = 0;
 };
 
 }  // namespace refserver_test
