@@ -236,7 +236,8 @@ written %XX):
   emote seat=S emote=NAME via=peer|server
   box text=TEXT                     a message box opened (the window), and when it closed:
   box-closed answer=1|2|-1          OK, Cancel or Escape, or no box could be made
-  screenshot file=PATH moment=M frame=N hand=H move=M top=CARD cards=CARD,... seat=S
+  screenshot file=PATH moment=M frame=N hand=H move=M top=CARD cards=CARD,... lifted=I|- seat=S
+                                    (lifted: the index in cards of the card lifted, if one is)
   end status=finished|gave-up|elsewhere|closed hands=N matches=N
 
 Exit status: 0 when the matches (or hands) asked for were played, 1 when the server could not

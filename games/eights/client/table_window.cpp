@@ -459,11 +459,12 @@ void TableWindow::Screenshot(const std::string& moment) {
         return;
     }
     const SeenCards& seen = session_.Model().Cards();
-    log_.Line("screenshot", "file=" + file + " moment=" + moment + " frame=" +
-                                std::to_string(frame_) + " hand=" + std::to_string(seen.number) +
-                                " move=" + std::to_string(seen.lastMove) +
-                                " top=" + CardName(seen.top) + " cards=" + CardList(seen.cards) +
-                                " seat=" + std::to_string(session_.Model().MySeat()));
+    log_.Line("screenshot",
+              "file=" + file + " moment=" + moment + " frame=" + std::to_string(frame_) + " hand=" +
+                  std::to_string(seen.number) + " move=" + std::to_string(seen.lastMove) +
+                  " top=" + CardName(seen.top) + " cards=" + CardList(seen.cards) +
+                  " lifted=" + (scene_.Lifted() < 0 ? "-" : std::to_string(scene_.Lifted())) +
+                  " seat=" + std::to_string(session_.Model().MySeat()));
 }
 
 }  // namespace eights::client

@@ -4,9 +4,34 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+
+extern char** environ;
+
 namespace eights_client_test {
 
-ClientProcess::ClientProcess(const std::string& program, const std::vector<std::string>& args) {
+ClientProcess::ClientProcess(const std::string& program, const std::vector<std::string>& args,
+                             const std::vector<std::string>& environment) {
+    // Everything the child needs is made before the fork: the reader threads of other clients
+    // may hold the allocator's lock when it happens.
+    std::vector<std::string> words{program};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> settings = environment;
+    for (char** e = environ; *e; ++e) {
+        const std::string setting(*e);
+        const std::string name = setting.substr(0, setting.find('=') + 1);
+        const bool replaced =
+            std::any_of(environment.begin(), environment.end(),
+                        [&](const std::string& s) { return s.rfind(name, 0) == 0; });
+        if (!replaced) settings.push_back(setting);
+    }
+    std::vector<char*> envp;
+    for (std::string& s : settings) envp.push_back(s.data());
+    envp.push_back(nullptr);
+
     int fds[2];
     if (pipe(fds) != 0) return;
     pid_ = fork();
@@ -14,12 +39,7 @@ ClientProcess::ClientProcess(const std::string& program, const std::vector<std::
         dup2(fds[1], STDOUT_FILENO);
         close(fds[0]);
         close(fds[1]);
-        std::vector<std::string> words{program};
-        words.insert(words.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& w : words) argv.push_back(w.data());
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
+        execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     close(fds[1]);

@@ -15,8 +15,10 @@ namespace eights_client_test {
 
 class ClientProcess {
 public:
-    // Starts `program` with `args`; its standard error goes to the test's.
-    ClientProcess(const std::string& program, const std::vector<std::string>& args);
+    // Starts `program` with `args`, and with `environment` ("NAME=VALUE") added to the test's;
+    // its standard error goes to the test's.
+    ClientProcess(const std::string& program, const std::vector<std::string>& args,
+                  const std::vector<std::string>& environment = {});
     ~ClientProcess();
     ClientProcess(const ClientProcess&) = delete;
     ClientProcess& operator=(const ClientProcess&) = delete;

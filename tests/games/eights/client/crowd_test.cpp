@@ -9,6 +9,7 @@
 // replies waiting for slow readers take, 32 MiB, is not reached when every client reads).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -41,6 +42,14 @@ long StatusKiB(pid_t pid, const std::string& field) {
 }
 
 TEST(EightsCrowd, FiftyTablesOfFourBotsPlayTheirHandsInTimeWithTheServersMemoryBounded) {
+    // Under AddressSanitizer freed memory waits in a quarantine of 256 MiB before it is used
+    // again, which would count as the server's; without it the memory measured is the server's.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    setenv(
+        "ASAN_OPTIONS",
+        (std::string(asan ? asan : "") + ":quarantine_size_mb=0:thread_local_quarantine_size_kb=0")
+            .c_str(),
+        1);
     std::string error;
     auto server = refserver_test::RefServer::StartProgram(
         EIGHTS_SERVER_PROGRAM,

@@ -7,68 +7,23 @@
 #include <filesystem>
 #include <memory>
 
-#include <games/eights/client/art.h>
 #include <games/eights/client/table_layout.h>
 #include <games/eights/rules/card.h>
-#include <platform/gdi/gdi.h>
-#include <platform/user/resources/image.h>
 #include <tests/platform/kernel/temp_dir.h>
 #include <tools/refserver/testing/refserver_process.h>
 
+#include "card_art.h"
 #include "client_process.h"
 #include "png_pixels.h"
 
 namespace {
 
 using namespace eights;
+using eights_client_test::CardArt;
 using eights_client_test::ClientProcess;
 using eights_client_test::Field;
-using eights_client_test::Picture;
+using eights_client_test::ScreenshotDisagrees;
 namespace layout = eights::client::layout;
-
-// The cards' art as the program's resources hold it.
-class CardArt {
-public:
-    CardArt() {
-        bitmap_ = static_cast<HBITMAP>(
-            LoadImageW(nullptr, EIGHTS_ART_DIR L"/cards.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
-        dc_ = CreateCompatibleDC(nullptr);
-        old_ = SelectObject(dc_, bitmap_);
-    }
-    ~CardArt() {
-        SelectObject(dc_, old_);
-        DeleteDC(dc_);
-        DeleteObject(bitmap_);
-    }
-    bool Loaded() const { return bitmap_ != nullptr; }
-
-    // Whether `card`'s face lies at `rect` of `picture`: every pixel of the frame that is not
-    // transparent, exactly.
-    bool Shows(const Picture& picture, const RECT& rect, Card card) const {
-        const int frame = client::CardFrame(card);
-        const int fx = (frame % 13) * layout::kCardWidth, fy = (frame / 13) * layout::kCardHeight;
-        for (int y = 0; y < layout::kCardHeight; ++y)
-            for (int x = 0; x < layout::kCardWidth; ++x) {
-                const COLORREF c = GetPixel(dc_, fx + x, fy + y);
-                if (c == client::kArtKey) continue;
-                const std::uint32_t rgb = GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c);
-                if (picture.At(rect.left + x, rect.top + y) != rgb) return false;
-            }
-        return true;
-    }
-
-private:
-    HBITMAP bitmap_;
-    HDC dc_;
-    HGDIOBJ old_;
-};
-
-std::vector<Card> CardsOf(const std::string& list) {
-    std::vector<Card> out;
-    for (std::size_t at = 0; at + 2 <= list.size(); at += 3)
-        out.push_back(*CardFromName(list.substr(at, 2)));
-    return out;
-}
 
 TEST(EightsWindow, PlaysAHandByMouseAndItsScreenshotsShowTheCardsWhereTheModelSays) {
     CardArt art;
@@ -97,19 +52,13 @@ TEST(EightsWindow, PlaysAHandByMouseAndItsScreenshotsShowTheCardsWhereTheModelSa
     EXPECT_EQ(Field(shots.front(), "moment"), "deal");
     EXPECT_EQ(Field(shots.back(), "moment"), "over");
     for (const std::string& shot : shots) {
+        EXPECT_EQ(ScreenshotDisagrees(art, shot), "") << shot;
+        // A test that can fail: another card is not taken for the one on top.
         const auto picture = eights_client_test::ReadStoredPng(Field(shot, "file"));
-        ASSERT_TRUE(picture) << shot;
-        ASSERT_EQ(picture->width, layout::kWidth);
+        ASSERT_TRUE(picture);
         const Card top = *CardFromName(Field(shot, "top"));
-        EXPECT_TRUE(art.Shows(*picture, layout::DiscardRect(), top)) << shot;
         const Card other = top == CardFromName("2C") ? *CardFromName("3C") : *CardFromName("2C");
-        EXPECT_FALSE(art.Shows(*picture, layout::DiscardRect(), other)) << "a test that can fail";
-        const auto cards = CardsOf(Field(shot, "cards"));
-        for (std::size_t i = 0; i < cards.size(); ++i) {
-            const RECT at =
-                layout::CardRect(0, static_cast<int>(i), static_cast<int>(cards.size()));
-            EXPECT_TRUE(art.Shows(*picture, at, cards[i])) << shot << " card " << i;
-        }
+        EXPECT_FALSE(art.Shows(*picture, layout::DiscardRect(), other));
     }
     // It played by its mouse clicks: its own moves are in the server's record.
     const std::string seat = Field(shots.front(), "seat");
