@@ -36,17 +36,14 @@ fails. It exits 77 (a skip) with a line saying why when it cannot run here. Ever
 is removed on the way out, also when it fails.
 """
 import argparse
-import json
 import os
-import re
-import shutil
-import signal
 import subprocess
 import sys
-import tempfile
 import time
 
-SKIPPED = 77
+from netns_lab import (Checks, Failure, Lab, check_can_run, fields, in_ns, loss_table,
+                       on_stop_clean_up, read, sweep_stale, wait_for)
+
 LOSS_PERCENT = 27
 GAME_PORT = 7000
 RENDEZVOUS_PORT = 7100
@@ -71,127 +68,35 @@ LINK_CLIENTS = ("c1", "c2", "c3")  # hosts that also keep a server link
 WANTS = {"c1": ("c2", "c3"), "c2": ("c1", "c3"), "c3": ("c1", "c2"), "c4": ("c5",),
          "c5": ("c4",)}
 ROUTERS = {"2": "port-preserving", "3": "port-preserving", "4": "symmetric", "5": "symmetric"}
-PREFIX = "cvn%d" % os.getpid()
 NAMESPACES = ["srv", "inet", "c1", "r2", "c2", "r3", "c3", "r4", "c4", "r5", "c5"]
 
 
-class Failure(Exception):
-    pass
-
-
-def skip(reason):
-    print("netns harness: SKIPPED: " + reason, flush=True)
-    sys.exit(SKIPPED)
-
-
-def ns(name):
-    return PREFIX + "-" + name
-
-
-def run(args, check=True, timeout=20, **kwargs):
-    done = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
-                          timeout=timeout, **kwargs)
-    if check and done.returncode != 0:
-        raise Failure("%s: %s" % (" ".join(args), done.stderr.strip() or done.returncode))
-    return done.stdout
-
-
-def in_ns(name, *args):
-    return ["ip", "netns", "exec", ns(name)] + list(args)
-
-
-def read(path):
-    with open(path) as f:
-        return f.read()
-
-
-def wait_for(what, ready, seconds=10):
-    end = time.monotonic() + seconds
-    while not ready():
-        if time.monotonic() > end:
-            raise Failure("timed out waiting for " + what)
-        time.sleep(0.02)
-
-
-def sweep_stale():
-    """Removes what a harness killed before its clean-up left behind."""
-    for line in run(["ip", "netns", "list"], check=False).splitlines():
-        name = line.split()[0] if line.split() else ""
-        found = re.match(r"cvn(\d+)-", name)
-        if not found or os.path.exists("/proc/" + found.group(1)):
-            continue
-        for pid in run(["ip", "netns", "pids", name], check=False).split():
-            try:
-                os.kill(int(pid), signal.SIGKILL)
-            except (ProcessLookupError, ValueError):
-                pass
-        run(["ip", "netns", "del", name], check=False)
-
-
-def check_can_run():
-    if os.geteuid() != 0:
-        skip("needs root to make network namespaces (CI runs it as root)")
-    for tool in ("ip", "nft", "vde_switch", "wirefilter", "unshare", "mount"):
-        if shutil.which(tool) is None:
-            skip("%s is missing (scripts/bootstrap installs it)" % tool)
-    if not os.path.exists("/dev/net/tun"):
-        skip("no /dev/net/tun for tap devices")
-    probe = PREFIX + "-probe"
-    try:
-        if subprocess.run(["ip", "netns", "add", probe], capture_output=True).returncode != 0:
-            skip("this system does not let us make network namespaces")
-        nft = subprocess.run(["ip", "netns", "exec", probe, "nft", "add", "table", "inet", "t"],
-                             capture_output=True)
-        if nft.returncode != 0:
-            skip("nftables does not work in a network namespace here")
-    finally:
-        subprocess.run(["ip", "netns", "del", probe], capture_output=True)
-
-
-class Harness:
+class Harness(Lab):
     def __init__(self, client, refserver):
+        super().__init__("netns-harness")
         self.client = client
         self.refserver = refserver
-        self.work = tempfile.mkdtemp(prefix="netns-harness-")
-        self.made = []      # namespaces made
-        self.daemons = []   # vde_switch, wirefilter: (name, Popen)
         self.servers = []   # refserver processes of the current run
         self.clients = {}   # role -> Popen
         self.start_epoch_ms = 0
 
     # --- building ---
 
-    def sh(self, name, *args):
-        return run(in_ns(name, *args))
-
     def build(self):
-        for name in NAMESPACES:
-            run(["ip", "netns", "add", ns(name)])
-            self.made.append(name)
-            self.sh(name, "ip", "link", "set", "lo", "up")
-        for n in ROUTERS:
-            self.sh("r" + n, "sysctl", "-qw", "net.ipv4.ip_forward=1")
-
-        self.sh("inet", "ip", "link", "add", "br0", "type", "bridge")
-        self.sh("inet", "ip", "link", "set", "br0", "up")
+        self.add_hosts([name for name in NAMESPACES if name != "inet"])
+        self.add_bridge("inet")
         for host, local in [("srv", "eth0")] + [("r" + n, "wan") for n in ROUTERS]:
-            run(["ip", "-n", ns(host), "link", "add", local, "type", "veth", "peer", "name",
-                 host, "netns", ns("inet")])
-            self.attach("inet", host)
-        self.delayed_link("c1", "eth0", "inet", "c1")
+            self.plug_into_bridge("inet", host, local)
+        self.delayed_link("c1", "eth0", "inet", "c1", LINK_DELAY["c1"])
         self.attach("inet", "c1")
         for n in ROUTERS:
-            self.delayed_link("c" + n, "eth0", "r" + n, "lan")
+            self.delayed_link("c" + n, "eth0", "r" + n, "lan", LINK_DELAY["c" + n])
 
         self.address("srv", "eth0", SERVER_V4 + "/24")
         self.sh("srv", "ip", "-6", "addr", "add", SERVER_V6 + "/64", "dev", "eth0", "nodad")
         self.address("c1", "eth0", "198.51.100.21/24")
         for n, kind in ROUTERS.items():
-            self.address("r" + n, "wan", "198.51.100.%s/24" % n)
-            self.address("r" + n, "lan", "10.%s.0.1/24" % n)
-            self.address("c" + n, "eth0", "10.%s.0.2/24" % n)
-            self.sh("c" + n, "ip", "route", "add", "default", "via", "10.%s.0.1" % n)
-            self.nft("r" + n, NAT_RULES % ("fully-random" if kind == "symmetric" else ""))
+            self.nat_router("r" + n, "c" + n, int(n), kind)
         self.nft("srv", SERVER_RULES)
         for client in CLIENT_IDS:
             self.nft(client, CLIENT_RULES)
@@ -201,42 +106,6 @@ class Harness:
                         "%s game.test\n%s game.test\n" % (SERVER_V6, SERVER_V4))
         with open(os.path.join(self.work, "nsswitch.conf"), "w") as nsswitch:
             nsswitch.write("hosts: files\n")  # no name service outside the hosts file
-
-    def attach(self, name, device):
-        self.sh(name, "ip", "link", "set", device, "master", "br0")
-        self.sh(name, "ip", "link", "set", device, "up")
-
-    def address(self, name, device, cidr):
-        self.sh(name, "ip", "addr", "add", cidr, "dev", device)
-        self.sh(name, "ip", "link", "set", device, "up")
-
-    def nft(self, name, rules):
-        path = os.path.join(self.work, name + ".nft")
-        with open(path, "w") as out:
-            out.write(rules)
-        self.sh(name, "nft", "-f", path)
-
-    def daemon(self, label, args):
-        # Their consoles read standard input: a pipe held open keeps them running.
-        process = subprocess.Popen(args, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
-                                   stderr=open(os.path.join(self.work, label + ".log"), "w"))
-        self.daemons.append((label, process))
-        return process
-
-    def delayed_link(self, client, client_device, other, other_device):
-        """A tap in each namespace, a vde_switch on each, and a wirefilter between them."""
-        sockets = []
-        for host, device in ((client, client_device), (other, other_device)):
-            path = os.path.join(self.work, "sw-%s-%s" % (host, device))
-            self.daemon("switch-" + host + "-" + device,
-                        in_ns(host, "vde_switch", "--tap", device, "--sock", path))
-            wait_for("the switch of " + host,
-                     lambda: os.path.exists(os.path.join(path, "ctl")) and
-                     run(["ip", "-n", ns(host), "link", "show", device], check=False))
-            sockets.append(path)
-        base, jitter = LINK_DELAY[client]
-        self.daemon("wire-" + client,
-                    ["wirefilter", "-v", "%s:%s" % tuple(sockets), "-d", "%d+%dU" % (base, jitter)])
 
     # --- running ---
 
@@ -302,18 +171,8 @@ class Harness:
         if delay > 0:
             time.sleep(delay)
 
-    def counters(self):
-        found = {}
-        for name in ("srv", "c1", "c2", "c3"):
-            listing = json.loads(self.sh(name, "nft", "-j", "list", "table", "inet", "loss"))
-            for item in listing["nftables"]:
-                rule = item.get("rule")
-                if not rule or "comment" not in rule:
-                    continue
-                for expr in rule["expr"]:
-                    if "counter" in expr:
-                        found["%s/%s" % (name, rule["comment"])] = expr["counter"]["packets"]
-        return found
+    def loss_counters(self):
+        return self.counters(("srv", "c1", "c2", "c3"))
 
     def collect(self):
         out = {}
@@ -332,45 +191,7 @@ class Harness:
         return out
 
     def close(self):
-        for process in list(self.clients.values()) + self.servers:
-            if process.poll() is None:
-                process.kill()
-                process.wait()
-        for _, process in self.daemons:
-            if process.poll() is None:
-                process.kill()
-                process.wait()
-        for name in reversed(self.made):
-            for pid in run(["ip", "netns", "pids", ns(name)], check=False).split():
-                try:
-                    os.kill(int(pid), signal.SIGKILL)
-                except (ProcessLookupError, ValueError):
-                    pass
-            run(["ip", "netns", "del", ns(name)], check=False)
-        shutil.rmtree(self.work, ignore_errors=True)
-
-
-# The routers: masquerade out of the WAN side, and drop what comes in on it unasked (before
-# conntrack confirms it, so that an early peer datagram leaves no entry in the way). Plain
-# masquerade keeps a client's port for every destination; fully-random gives each destination a
-# random port of its own.
-NAT_RULES = """
-table ip nat {
-  chain postrouting { type nat hook postrouting priority srcnat; oifname "wan" masquerade %s; }
-}
-table inet filter {
-  chain input { type filter hook input priority 0; iifname "wan" ct state new drop; }
-}
-"""
-
-
-def loss_table(kinds):
-    """A table that drops LOSS_PERCENT of each kind of UDP arriving, counting each kind."""
-    rules = "".join(
-        '    %s numgen random mod 100 < %d counter drop comment "%s"\n    %s accept\n'
-        % (match, LOSS_PERCENT, comment, match) for match, comment in kinds)
-    return ("table inet loss {\n  chain input {\n    type filter hook input priority 0;\n" +
-            rules + "  }\n}\n")
+        super().close(list(self.clients.values()) + self.servers)
 
 
 # The server host: session datagrams counted per client as they arrive (L's both ways, since it
@@ -382,33 +203,20 @@ SERVER_RULES = loss_table([
     ("ip saddr 198.51.100.2 udp dport %d" % GAME_PORT, "up-c2"),
     ("ip saddr 198.51.100.3 udp dport %d" % GAME_PORT, "up-c3"),
     ("udp dport %d" % RENDEZVOUS_PORT, "rendezvous"),
-]) + """
+], LOSS_PERCENT) + """
 table inet filter {
   chain input { type filter hook input priority 0; tcp dport %d drop; }
 }
 """ % SILENT_PORT
 
 # A client host: the session datagrams from the server, and all other UDP.
-CLIENT_RULES = loss_table([("udp sport %d" % GAME_PORT, "down"), ("meta l4proto udp", "other")])
-
-
-def fields(line):
-    return dict(word.split("=", 1) for word in line.split() if "=" in word)
+CLIENT_RULES = loss_table([("udp sport %d" % GAME_PORT, "down"), ("meta l4proto udp", "other")],
+                          LOSS_PERCENT)
 
 
 def reports(lines, kind):
     return [fields(line) for line in lines if line.startswith("report ") and
             line.split()[2] == kind]
-
-
-class Checks:
-    def __init__(self):
-        self.failed = []
-
-    def expect(self, ok, what):
-        print("  %s %s" % ("ok  " if ok else "FAIL", what), flush=True)
-        if not ok:
-            self.failed.append(what)
 
 
 def min_round_trip(role):
@@ -532,8 +340,7 @@ def main():
     parser.add_argument("--refserver", required=True)
     options = parser.parse_args()
 
-    # A stop from outside (ctest's time-out) still runs the clean-up.
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    on_stop_clean_up()
     check_can_run()
     sweep_stale()
     harness = Harness(os.path.abspath(options.client), os.path.abspath(options.refserver))
@@ -543,7 +350,7 @@ def main():
         harness.start_servers()
         harness.start_clients()
         harness.sleep_until(SNAPSHOT_AT)
-        counters = harness.counters()
+        counters = harness.loss_counters()
         harness.stop_servers()
         harness.sleep_until(RESTART_AT)
         harness.start_servers()
