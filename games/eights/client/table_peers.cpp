@@ -33,10 +33,13 @@ void TablePeers::Step(DWORD elapsed) {
     if (!started_) return;
     clock_ += elapsed;
     Tick(elapsed);
-    // Receive answers 0 for control messages as for nothing waiting: a few calls drain both.
+    // Receive answers 0 for a control message as for nothing waiting, so it is asked until it
+    // first answers 0: all the data that waits and one control message a step, one call when
+    // nothing waits. Control messages come a few a second; what a burst leaves waits a step.
     for (int i = 0; i < kReceivesPerStep; ++i) {
         SCorvaneUdpPacket packet{};
-        if (Receive(&packet) == 1) TakeData(packet);
+        if (Receive(&packet) != 1) break;
+        TakeData(packet);
     }
     TellPaths();
     if (mySeat_ >= 0 && clock_ >= nextBeat_) {
