@@ -1,32 +1,9 @@
 // eights: the game client of Eights, in a window or as a bot (eights --help).
-#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "run.h"
-
-namespace eights::client {
-namespace {
-
-volatile std::sig_atomic_t gStop = 0;
-
-void OnStopSignal(int) {
-    gStop = 1;
-}
-
-}  // namespace
-
-bool StopAsked() {
-    return gStop != 0;
-}
-
-void CatchStopSignals() {
-    std::signal(SIGINT, OnStopSignal);
-    std::signal(SIGTERM, OnStopSignal);
-}
-
-}  // namespace eights::client
 
 int main(int argc, char** argv) {
     using namespace eights::client;

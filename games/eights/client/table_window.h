@@ -32,6 +32,8 @@ public:
     bool Open(std::string* error);
     // Runs until the session is done (or the window is closed); the program's exit status.
     int Run();
+    // The ticks so far, each a frame: the scene's step and the repaint of what it changed.
+    UINT Frames() const { return frame_; }
 
 protected:
     afx_msg void OnPaint();
