@@ -38,7 +38,6 @@
 
 #include <games/eights/client/bot_player.h>
 #include <games/eights/client/session.h>
-#include <games/eights/client/run.h>
 #include <games/eights/client/table_window.h>
 
 extern char** environ;
@@ -285,12 +284,12 @@ double WindowFrameCost(const std::string& clientProgram, const std::string& serv
             std::fprintf(stderr, "the window: %s\n", error.c_str());
             std::exit(1);
         }
-        // Alone, the window is stopped as the program is, by SIGTERM.
+        // Alone, the window is closed as its player would, from another thread.
         std::thread stopper;
         if (aloneSeconds > 0)
-            stopper = std::thread([aloneSeconds] {
+            stopper = std::thread([aloneSeconds, hwnd = window.GetSafeHwnd()] {
                 std::this_thread::sleep_for(std::chrono::seconds(aloneSeconds));
-                kill(getpid(), SIGTERM);
+                PostMessageW(hwnd, WM_CLOSE, 0, 0);
             });
         const double before = ThreadCpuSeconds();
         window.Run();
@@ -303,7 +302,6 @@ double WindowFrameCost(const std::string& clientProgram, const std::string& serv
 }
 
 void RunFrame(Figures& figures) {
-    CatchStopSignals();
     UINT playingFrames = 0, aloneFrames = 0;
     const double playing =
         WindowFrameCost(EIGHTS_PROGRAM, EIGHTS_SERVER_PROGRAM, 0, &playingFrames);
