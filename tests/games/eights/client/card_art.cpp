@@ -25,8 +25,7 @@ CardArt::~CardArt() {
     DeleteObject(bitmap_);
 }
 
-bool CardArt::Shows(const Picture& picture, const RECT& rect, eights::Card card,
-                    int width) const {
+bool CardArt::Shows(const Picture& picture, const RECT& rect, eights::Card card, int width) const {
     const int frame = eights::client::CardFrame(card);
     const int fx = (frame % 13) * layout::kCardWidth, fy = (frame / 13) * layout::kCardHeight;
     if (rect.left < 0 || rect.top < 0 || rect.left + layout::kCardWidth > picture.width ||
@@ -48,8 +47,8 @@ std::string CardArt::HandDisagrees(const Picture& picture, const std::vector<eig
     for (int i = 0; i < count; ++i) {
         // A card may lie partly under the next: only what shows of it is compared.
         const RECT at = layout::CardRect(0, i, count, i == lifted);
-        const int shown = i + 1 < count ? layout::CardRect(0, i + 1, count).left - at.left
-                                        : layout::kCardWidth;
+        const int shown =
+            i + 1 < count ? layout::CardRect(0, i + 1, count).left - at.left : layout::kCardWidth;
         if (!Shows(picture, at, cards[i], shown))
             return "card " + std::to_string(i) + " of " + std::to_string(count) + " (" +
                    eights::CardName(cards[i]) + ") is not where the layout puts it";

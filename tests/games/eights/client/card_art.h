@@ -35,8 +35,8 @@ private:
 };
 
 // Where the screenshot that a "screenshot file=... top=CARD cards=..." line names (of a screen
-// with the window at its top left) does not show the window as that line says: the discard pile's top card and this seat's hand. "" when it
-// does.
+// with the window at its top left) does not show the window as that line says: the discard pile's
+// top card and this seat's hand. "" when it does.
 std::string ScreenshotDisagrees(const CardArt& art, const std::string& line);
 
 // The cards of a list the event lines write ("QH,8C"; "-" for none).

@@ -149,7 +149,8 @@ public:
             PlayCard(legal.front());
         } else {
             Pause();
-            Click(layout::Centre(layout::ButtonRect(seen_.stock > 0 ? layout::kDraw : layout::kPass)));
+            Click(layout::Centre(
+                layout::ButtonRect(seen_.stock > 0 ? layout::kDraw : layout::kPass)));
         }
         const auto deadline = std::chrono::steady_clock::now() + 5s;
         while (seen_.lastMove <= before || Mover() != seen_.seat) {
@@ -195,14 +196,15 @@ private:
     }
 
     static void Click(POINT at) {
-        sdl_test::RunTool({"xdotool", "mousemove", std::to_string(at.x), std::to_string(at.y),
-                           "click", "1"});
+        sdl_test::RunTool(
+            {"xdotool", "mousemove", std::to_string(at.x), std::to_string(at.y), "click", "1"});
     }
 
     void PlayCard(Card card) {
         const auto& cards = seen_.cards;
         const int count = static_cast<int>(cards.size());
-        const int index = static_cast<int>(std::find(cards.begin(), cards.end(), card) - cards.begin());
+        const int index =
+            static_cast<int>(std::find(cards.begin(), cards.end(), card) - cards.begin());
         // Near the card's left edge, which the next card never covers; the same spot is still
         // on the card once lifted.
         const RECT rect = layout::CardRect(0, index, count);
@@ -215,7 +217,8 @@ private:
         std::array<int, kSuits> held{};
         for (Card c : cards)
             if (c != card && !IsWild(c)) ++held[SuitOf(c)];
-        const Suit suit = static_cast<Suit>(std::max_element(held.begin(), held.end()) - held.begin());
+        const Suit suit =
+            static_cast<Suit>(std::max_element(held.begin(), held.end()) - held.begin());
         Pause();
         Click(layout::Centre(layout::SuitChoiceRect(suit)));
     }
@@ -239,8 +242,8 @@ private:
 
     Picture Grab() const {
         Picture picture;
-        XImage* image = XGetImage(x_, DefaultRootWindow(x_), 0, 0, layout::kWidth,
-                                  layout::kHeight, AllPlanes, ZPixmap);
+        XImage* image = XGetImage(x_, DefaultRootWindow(x_), 0, 0, layout::kWidth, layout::kHeight,
+                                  AllPlanes, ZPixmap);
         if (!image) return picture;
         picture.width = layout::kWidth;
         picture.height = layout::kHeight;
@@ -303,9 +306,9 @@ protected:
         const char* asan = std::getenv("ASAN_OPTIONS");
         return std::make_unique<ClientProcess>(
             EIGHTS_PROGRAM, args,
-            std::vector<std::string>{"DISPLAY=" + x_->Display(),
-                                     std::string("ASAN_OPTIONS=") + (asan ? asan : "") +
-                                         ":detect_leaks=0"});
+            std::vector<std::string>{
+                "DISPLAY=" + x_->Display(),
+                std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0"});
     }
 
     std::string WindowPeerId(const ClientProcess& window) const {
@@ -323,8 +326,8 @@ protected:
 
 TEST_F(EightsOnTheDisplay, APersonPlaysAHandWithTheMouseAndTheScreenShowsTheCardsMove) {
     TempDir temp;
-    auto window = StartWindow({"--screenshots", temp.path().string(), "--screenshot-at",
-                               "deal,move,over"});
+    auto window =
+        StartWindow({"--screenshots", temp.path().string(), "--screenshot-at", "deal,move,over"});
     Person person(*window, display_, art_, 28);
     ASSERT_EQ(person.GetReady(), "");
     ASSERT_EQ(person.PlayToTheEnd(120s), "");
