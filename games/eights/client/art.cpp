@@ -4,6 +4,7 @@
 
 namespace eights::client {
 
+// [docs:art-load]
 bool Art::Load(std::string* missing) {
     const struct {
         CBitmapEx& bitmap;
@@ -25,5 +26,6 @@ bool Art::Load(std::string* missing) {
     }
     return true;
 }
+// [docs-end:art-load]
 
 }  // namespace eights::client

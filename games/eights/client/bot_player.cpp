@@ -25,6 +25,7 @@ bool BotPlayer::Thought(int decision, DWORD elapsed) {
     return waited_ >= thinkMs_;
 }
 
+// [docs:bot]
 void BotPlayer::Step(DWORD elapsed) {
     const TableModel& model = session_.Model();
     if (session_.WantsReady()) {
@@ -35,5 +36,6 @@ void BotPlayer::Step(DWORD elapsed) {
     if (!Thought(model.Cards().lastMove, elapsed)) return;
     if (const auto move = BotMove(model)) session_.Play(*move);
 }
+// [docs-end:bot]
 
 }  // namespace eights::client

@@ -22,6 +22,7 @@ void GameLink::Connect(const std::wstring& host, unsigned port) {
     ConnectToServer(nullptr, host.c_str(), port);
 }
 
+// [docs:link-step]
 void GameLink::Step(DWORD elapsed) {
     tookMessage_ = false;
     CorvaneTick(elapsed);
@@ -39,7 +40,9 @@ int GameLink::Send(const protocol::ClientMessage& message) {
     if (sent) quietMs_ = 0;
     return sent;
 }
+// [docs-end:link-step]
 
+// [docs:link-messages]
 void GameLink::OnStatusMessage(int code, const wchar_t* format, ...) {
     va_list args;
     va_start(args, format);
@@ -65,5 +68,6 @@ void GameLink::OnReceiveTcpData(const void* data, DWORD length) {
     const auto type = protocol::ReadType(bytes);
     if (type == kSessionInfo && m_dwSessionId != 0) listener_.OnLinkSession(m_dwSessionId);
 }
+// [docs-end:link-messages]
 
 }  // namespace eights::client

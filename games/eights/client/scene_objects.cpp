@@ -53,6 +53,7 @@ void CardSprite::MoveTo(const RECT& to) {
     stepsLeft_ = kGlideSteps;
 }
 
+// [docs:card-sprite]
 void CardSprite::OnUpdate(UINT) {
     SetRedraw(!Settled() || !IsAlive());  // a card taken away is wiped where it lay
     if (delay_ > 0) {
@@ -77,6 +78,7 @@ void CardSprite::OnDraw(CDC* dc, CDC* scratch) {
     painter_.art.cards.DrawFrameTransparent(dc, GetRect().left, GetRect().top, frame, kArtKey,
                                             scratch);
 }
+// [docs-end:card-sprite]
 
 // --- DrawnTable ---
 

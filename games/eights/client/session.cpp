@@ -72,6 +72,7 @@ Session::Session(const Options& options, CGTable& table, const EventLog& log, bo
 
 bool Session::Start(std::string* error) {
     Options& o = options_;
+    // [docs:client-ini]
     if (o.serverHost.empty()) {
         link_.LoadClientIni(platform::FromUtf8(o.iniPath).c_str());
         const SClientConfig* config = link_.GetClientConfig();
@@ -86,6 +87,7 @@ bool Session::Start(std::string* error) {
             return false;
         }
     }
+    // [docs-end:client-ini]
     const char* mode = options_.bot ? "bot" : options_.autoplay ? "autoplay" : "window";
     log_.Line("start", "name=" + EscapedText(name_) + " mode=" + mode +
                            " server=" + platform::ToUtf8(options_.serverHost) + ":" +
@@ -157,6 +159,7 @@ bool Session::Play(const Move& move) {
     return true;
 }
 
+// [docs:emote-fallback]
 void Session::SendEmote(int emote) {
     if (!model_.Seated()) return;
     // Peer to peer when every mate is heard, straight or through the relay; else the server
@@ -167,6 +170,7 @@ void Session::SendEmote(int emote) {
         link_.Send(protocol::Emote{static_cast<std::uint8_t>(emote)});
     }
 }
+// [docs-end:emote-fallback]
 
 void Session::SendPointer(int x, int y) {
     if (options_.peers && model_.Seated()) peers_.SendPointer(x, y);

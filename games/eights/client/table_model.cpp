@@ -52,6 +52,7 @@ bool TableModel::SeatTaken(int seat) const {
     return (players_.at(seat).m_byData1 & kSeatTaken) != 0;
 }
 
+// [docs:seats]
 void TableModel::TakeState(const TableState& state) {
     if (state.table != tableId_ || table_.GetSeatCount() != kSeats) {
         Reset();
@@ -77,6 +78,7 @@ void TableModel::TakeState(const TableState& state) {
     }
     if (!Seated()) seen_ = {};
 }
+// [docs-end:seats]
 
 void TableModel::TakeStart(const HandStart& start) {
     seen_ = {};

@@ -29,6 +29,7 @@ void TablePeers::SetTable(int mySeat, const std::array<std::uint32_t, kSeats>& p
     peerIds_ = peerIds;
 }
 
+// [docs:peers-step]
 void TablePeers::Step(DWORD elapsed) {
     if (!started_) return;
     clock_ += elapsed;
@@ -49,12 +50,15 @@ void TablePeers::Step(DWORD elapsed) {
         SendToMates(beat, sizeof beat);
     }
 }
+// [docs-end:peers-step]
 
+// [docs:peers-heard]
 TablePeers::Path TablePeers::PathOf(int seat) const {
     const DWORD id = peerIds_[seat];
     if (!started_ || id == 0 || !HasHeardFrom(id)) return Path::kUnheard;
     return IsRelayed(id) ? Path::kRelayed : Path::kStraight;
 }
+// [docs-end:peers-heard]
 
 bool TablePeers::Heard(int seat) const {
     return PathOf(seat) != Path::kUnheard;

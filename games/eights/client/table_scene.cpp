@@ -91,6 +91,7 @@ void TableScene::Sync(const TableModel& model, Change change) {
     if (lifted_ >= static_cast<int>(seen.cards.size()) || !model.MyTurn()) lifted_ = -1;
     if (!model.MyTurn()) ShowSuitChoice(false);
 
+    // [docs:scene-sync]
     const std::vector<Wanted> wanted = Layout(model);
     std::map<std::string, CardSprite*> kept;
     int dealt = 0;
@@ -109,6 +110,7 @@ void TableScene::Sync(const TableModel& model, Change change) {
         AddObject(sprite);
         kept.emplace(w.key, sprite);
     }
+    // [docs-end:scene-sync]
     for (auto& [key, sprite] : sprites_) {
         if (key.rfind("top:", 0) == 0 && !under_) {
             under_ = sprite;  // stays under the new top until it lands

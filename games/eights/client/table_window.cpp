@@ -67,6 +67,7 @@ bool ChooseDisplay(const std::string& name, std::string* error) {
     return false;
 }
 
+// [docs:message-map]
 BEGIN_MESSAGE_MAP(TableWindow, CWnd)
 ON_WM_PAINT()
 ON_WM_TIMER()
@@ -80,6 +81,7 @@ ON_BN_CLICKED(kFirstButtonId + layout::kReady, OnReady)
 ON_BN_CLICKED(kFirstButtonId + layout::kDraw, OnDrawCard)
 ON_BN_CLICKED(kFirstButtonId + layout::kPass, OnPass)
 END_MESSAGE_MAP()
+// [docs-end:message-map]
 
 TableWindow::TableWindow(const Options& options, const EventLog& log)
     : options_(options),
@@ -118,6 +120,7 @@ bool TableWindow::Open(std::string* error) {
         *error = "the window cannot be made";
         return false;
     }
+    // [docs:buttons]
     for (int b = 0; b < layout::kButtons; ++b) {
         CTxPicBotton& button = buttons_[b];
         button.Create(kButtonCaptions[b], BS_PUSHBUTTON, layout::ButtonRect(layout::Button(b)),
@@ -129,6 +132,7 @@ bool TableWindow::Open(std::string* error) {
         button.SetTxtPos(CPoint((layout::kButtonWidth - caption.cx) / 2,
                                 (layout::kButtonHeight - caption.cy) / 2));
     }
+    // [docs-end:buttons]
     SetFocus();
 
     if (options_.autoplay) autoPlayer_.emplace(session_, scene_, std::max(options_.thinkMs, 150));
@@ -172,6 +176,7 @@ int TableWindow::Run() {
 
 // --- The tick ---
 
+// [docs:tick]
 void TableWindow::OnTimer(UINT_PTR id) {
     if (id != kTickTimer) return;
     const LONG now = GetMessageTime();
@@ -193,6 +198,7 @@ void TableWindow::OnTimer(UINT_PTR id) {
         Screenshot("frame");
     }
 }
+// [docs-end:tick]
 
 void TableWindow::OnPaint() {
     CPaintDC dc(this);
@@ -434,6 +440,7 @@ void TableWindow::UpdateBanner() {
     scene_.SetNews(text);
 }
 
+// [docs:box]
 int TableWindow::Ask(const std::wstring& text) {
     boxOpen_ = true;
     boxShownAt_ = platform::UiClockNow();
@@ -445,6 +452,7 @@ int TableWindow::Ask(const std::wstring& text) {
     if (!news_.empty()) PostMessage(kShowNewsMessage);
     return answer;
 }
+// [docs-end:box]
 
 bool TableWindow::Wants(const std::string& moment) const {
     return std::find(options_.screenshotAt.begin(), options_.screenshotAt.end(), moment) !=

@@ -42,6 +42,7 @@ void Lobby::OnSession(ClientNumber client, std::uint32_t sessionId) {
     if (auto seat = SeatOf(info, client)) seat->first->ChangePeer(seat->second, sessionId);
 }
 
+// [docs:lobby-message]
 void Lobby::OnMessage(ClientNumber client, std::span<const std::uint8_t> message) {
     const auto decoded = protocol::DecodeClientMessage(message);
     const std::uint16_t type = protocol::ReadType(message).value_or(0);
@@ -51,6 +52,7 @@ void Lobby::OnMessage(ClientNumber client, std::span<const std::uint8_t> message
         return Refuse(client, type, Reason::kNoSession);
     Handle(client, found->second, std::get<protocol::ClientMessage>(decoded));
 }
+// [docs-end:lobby-message]
 
 void Lobby::Handle(ClientNumber client, Client& info, const protocol::ClientMessage& message) {
     const std::uint16_t type = protocol::TypeOf(message).type;
