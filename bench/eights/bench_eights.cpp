@@ -50,6 +50,7 @@ using Figures = std::map<std::string, std::vector<double>>;  // row -> rounds
 
 constexpr int kTables = 250;
 constexpr int kClients = kTables * 4;
+constexpr int kPlayersThinkMs = 100;
 
 double MedianOf(std::vector<double> v) {
     return bench_support::Median(std::move(v));
@@ -69,11 +70,13 @@ double ThreadCpuSeconds() {
 
 // --- tables ---
 
-// One bot of the crowd: a whole client, and when its last move went.
+// One bot of the crowd: a whole client with the bot's own player, and when its last move went.
 class CrowdBot final : private SessionObserver {
 public:
     CrowdBot(const Options& options, std::FILE* out)
-        : log_(out), session_(options, table_, log_, /*autoSit=*/true, this) {}
+        : log_(out),
+          session_(options, table_, log_, /*autoSit=*/true, this),
+          player_(session_, options.thinkMs) {}
 
     bool Start() {
         std::string error;
@@ -81,14 +84,9 @@ public:
     }
     void Step(DWORD elapsed) {
         session_.Step(elapsed);
-        if (session_.WantsReady()) {
-            session_.Ready();
-            return;
-        }
-        if (!session_.Model().MyTurn() || session_.MoveSent()) return;
-        if (const auto move = BotMove(session_.Model())) {
-            if (session_.Play(*move)) sentAt_ = Clock::now();
-        }
+        const bool sent = session_.MoveSent();
+        player_.Step(elapsed);
+        if (!sent && session_.MoveSent()) sentAt_ = Clock::now();
     }
     bool Dealt() const { return session_.Model().Cards().number > 0; }
     // The round trips of this bot's moves while `measuring`, in microseconds.
@@ -109,6 +107,7 @@ private:
     EventLog log_;
     SeatsTable table_;
     Session session_;
+    BotPlayer player_;
     Clock::time_point sentAt_;
 };
 
@@ -168,11 +167,14 @@ private:
     std::atomic<bool> stop_{false}, measuring_{false}, allDealt_{false};
 };
 
-void RunTables(const std::string& serverProgram, int seconds, int threads, Figures& figures) {
+// `thinkMs` 0: every bot moves as soon as its turn comes, so the server is never idle (a closed
+// loop: a move's round trip is then the tables over the moves a second); else the bots pause
+// that long first, as players do, and the round trip is the server's and the clients' own.
+void RunTables(const std::string& serverProgram, int seconds, int threads, int thinkMs,
+               Figures& figures) {
     auto server = benchref::ServerProcess::Start(
-        serverProgram, {"--tables", std::to_string(kTables), "--target", "1000000",
-                        "--max-clients", "2000", "--peers-per-address", "2000", "--seed", "28",
-                        "--no-commands"});
+        serverProgram, {"--tables", std::to_string(kTables), "--target", "1000000", "--max-clients",
+                        "2000", "--peers-per-address", "2000", "--seed", "28", "--no-commands"});
     if (!server) {
         std::fprintf(stderr, "%s did not start\n", serverProgram.c_str());
         std::exit(1);
@@ -187,6 +189,7 @@ void RunTables(const std::string& serverProgram, int seconds, int threads, Figur
         o.bot = true;
         o.matches = 0;
         o.giveUpMs = 0;
+        o.thinkMs = thinkMs;
         shares[static_cast<std::size_t>(k % threads)].push_back(o);
     }
     std::vector<std::unique_ptr<CrowdThread>> crowd;
@@ -219,13 +222,15 @@ void RunTables(const std::string& serverProgram, int seconds, int threads, Figur
     const double perSecond = moves / wall;
     const double p50 = Percentile(trips, 0.50) / 1000, p99 = Percentile(trips, 0.99) / 1000;
     const double cpuPerMove = moves > 0 ? cpu / moves * 1e6 : 0;
-    std::printf("  tables  %d tables, %d clients on %d threads: %.0f moves/s; round trip p50 %.2f "
-                "ms p99 %.2f ms; server %.1f us CPU per move (%.0f%% of a CPU)\n",
-                kTables, kClients, threads, perSecond, p50, p99, cpuPerMove, cpu / wall * 100);
-    figures["tables moves a second"].push_back(perSecond);
-    figures["tables move round trip p50 ms"].push_back(p50);
-    figures["tables move round trip p99 ms"].push_back(p99);
-    figures["tables server CPU per move us"].push_back(cpuPerMove);
+    const std::string row = "tables think " + std::to_string(thinkMs) + " ms";
+    std::printf(
+        "  %s: %d tables, %d clients on %d threads: %.0f moves/s; round trip p50 %.2f "
+        "ms p99 %.2f ms; server %.1f us CPU per move (%.0f%% of a CPU)\n",
+        row.c_str(), kTables, kClients, threads, perSecond, p50, p99, cpuPerMove, cpu / wall * 100);
+    figures[row + " moves a second"].push_back(perSecond);
+    figures[row + " round trip p50 ms"].push_back(p50);
+    figures[row + " round trip p99 ms"].push_back(p99);
+    figures[row + " server CPU per move us"].push_back(cpuPerMove);
 }
 
 // --- frame ---
@@ -307,10 +312,11 @@ void RunFrame(Figures& figures) {
         WindowFrameCost(EIGHTS_PROGRAM, EIGHTS_SERVER_PROGRAM, 0, &playingFrames);
     const double alone = WindowFrameCost(EIGHTS_PROGRAM, EIGHTS_SERVER_PROGRAM, 5, &aloneFrames);
     constexpr double kFrameUs = 1e6 / 60;
-    std::printf("  frame   playing a hand %.1f us CPU per frame (%u frames, %.2f%% of a frame's "
-                "time); alone at a table %.1f us (%u frames, %.2f%%); playing/alone %.2f\n",
-                playing, playingFrames, playing / kFrameUs * 100, alone, aloneFrames,
-                alone / kFrameUs * 100, playing / alone);
+    std::printf(
+        "  frame   playing a hand %.1f us CPU per frame (%u frames, %.2f%% of a frame's "
+        "time); alone at a table %.1f us (%u frames, %.2f%%); playing/alone %.2f\n",
+        playing, playingFrames, playing / kFrameUs * 100, alone, aloneFrames,
+        alone / kFrameUs * 100, playing / alone);
     figures["frame playing us CPU"].push_back(playing);
     figures["frame alone (anchor) us CPU"].push_back(alone);
     figures["frame playing / alone"].push_back(playing / alone);
@@ -342,8 +348,10 @@ int main(int argc, char** argv) {
     Figures figures;
     for (int round = 1; round <= rounds; ++round) {
         std::printf("round %d\n", round);
-        if (cases.find("tables") != std::string::npos)
-            RunTables(EIGHTS_SERVER_PROGRAM, seconds, threads, figures);
+        if (cases.find("tables") != std::string::npos) {
+            RunTables(EIGHTS_SERVER_PROGRAM, seconds, threads, 0, figures);
+            RunTables(EIGHTS_SERVER_PROGRAM, seconds, threads, kPlayersThinkMs, figures);
+        }
         if (cases.find("frame") != std::string::npos) RunFrame(figures);
         std::fflush(stdout);
     }
