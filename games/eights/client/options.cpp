@@ -193,7 +193,8 @@ How it plays:
                         (its own link, peers and back-off), four to a table: from --table on
                         (T, T+1, ...), or each the first table it finds; they are named NAME1
                         to NAMEN (the name given, or "Bot PID-"), and every line they write
-                        carries bot=K after its first word; the exit status is the worst
+                        carries bot=K after its first word; the exit status is the highest
+                        of theirs
   --autoplay            a window that plays by itself, clicking as a player would
   --think MS            the bot's (or autoplay's) pause before each move (default 0)
   --no-peers            open no peer sessions with the other seats
