@@ -130,8 +130,10 @@ std::string ServerOptionsHelp() {
                        (N, at most 32767) and closed (default 1000)
   --idle-timeout MS    close a TCP client that has sent no whole message for MS milliseconds
                        (default 300000; 0: never)
-  --peers-per-address N  peer ids registered from one address at once; registers of more ids
-                       are dropped (default 256)
+  --peers-per-address N  peer ids registered from one address at once (default 256); a new
+                       id beyond them takes the place of the oldest id of the port holding the
+                       most there or, when every port holds one, of the oldest there that has
+                       not registered again; when all have, the register is dropped
   --no-commands        do not read commands from standard input (stop with SIGINT or SIGTERM)
   --version            print the version and stop
   --help               this text
