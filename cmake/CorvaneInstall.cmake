@@ -114,8 +114,10 @@ endforeach()
 set(CORVANE_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/corvane)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CORVANE_DOC_DIR} COMPONENT runtime)
 
-# Where an installation puts things, for the install test and the package test, which use an
-# installed prefix from outside this build (VERSION, LIBDIR, DATADIR).
+# Where an installation puts things and which display drivers it holds, for the install test
+# and the package test, which use an installed prefix from outside this build (VERSION, LIBDIR,
+# DATADIR, DISPLAY_DRIVERS).
+get_property(corvane_layout_drivers GLOBAL PROPERTY CORVANE_BUILT_DISPLAY_DRIVERS)
 file(WRITE ${PROJECT_BINARY_DIR}/corvane-install-layout.cmake
      "set(VERSION ${PROJECT_VERSION})\nset(LIBDIR ${CMAKE_INSTALL_LIBDIR})\n"
-     "set(DATADIR ${CMAKE_INSTALL_DATADIR})\n")
+     "set(DATADIR ${CMAKE_INSTALL_DATADIR})\nset(DISPLAY_DRIVERS \"${corvane_layout_drivers}\")\n")

@@ -20,7 +20,8 @@
 # No program is given LD_LIBRARY_PATH: the package's run paths must find the libraries.
 # Arguments: -DBUILD_DIR= (to install) or -DPREFIX= (installed already), -DSOURCE_DIR=
 #            -DDOCS_EXAMPLES= -DWORK_DIR= -DGENERATOR= -DPYTHON= -DLAYOUT= (the build's
-#            corvane-install-layout.cmake: VERSION, LIBDIR, DATADIR) [-DSANITIZE=address,...]
+#            corvane-install-layout.cmake: VERSION, LIBDIR, DATADIR, DISPLAY_DRIVERS)
+#            [-DSANITIZE=address,...]
 include(${LAYOUT})
 file(REMOVE_RECURSE ${WORK_DIR})
 # A client of sanitized libraries must carry the sanitizer runtime itself.
@@ -192,11 +193,17 @@ foreach(build ${WORK_DIR}/examples ${pkg_dir})
   message(STATUS "examples of ${build} ran")
 endforeach()
 
-# On a real display, with the driver module the package installed.
+# On a real display, with the driver module the package installed. A driver the build made
+# must be in the installation; a build without it skips this part and says so.
 set(folder ${WORK_DIR}/examples/on-display)
 file(MAKE_DIRECTORY ${folder})
-if(NOT EXISTS ${prefix}/lib/corvane-display/sdl.so)
-  message(STATUS "the sdl display driver is not built: the examples are not run on a display")
+set(sdl_module ${prefix}/${LIBDIR}/corvane-display/sdl.so)
+list(FIND DISPLAY_DRIVERS sdl sdl_built)
+if(sdl_built EQUAL -1)
+  message(WARNING "skipped: the build has no sdl display driver, so the examples are not run "
+                  "on a display")
+elseif(NOT EXISTS ${sdl_module})
+  message(FATAL_ERROR "the build made the sdl display driver, but ${sdl_module} is not installed")
 else()
   run(${on_display} display 640 480 ${WORK_DIR}/examples/first_window WORKING_DIRECTORY ${folder})
   message(STATUS "${run_output}")
