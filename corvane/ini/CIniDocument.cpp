@@ -131,8 +131,8 @@ int CIniDocument::Load(const wchar_t* path, const wchar_t* mirrorPath) {
     bool unicode = false;
     try {
         corvane::ini::FileBytes bytes = corvane::ini::ReadWholeFile(m_file, kMaxFileBytes);
-        if (bytes.tooLarge) {
-            SetLastError(ERROR_FILE_TOO_LARGE);
+        if (bytes.error != ERROR_SUCCESS) {
+            SetLastError(bytes.error);
             return 0;
         }
         unicode = BeginsWithUtf16Mark(bytes.data.get(), bytes.size);

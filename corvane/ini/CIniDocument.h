@@ -46,12 +46,13 @@ public:
     CIniDocument& operator=(const CIniDocument&) = delete;
 
     // Replaces the content with the file at `path` (`mirrorPath`: a second file that Save keeps
-    // as a copy, or null). 1 when the file was opened and read to its end (also when empty or
-    // when a read failed part-way: the lines before it are kept). 0 when it could not be opened
-    // or `path` is null: the document is then empty but keeps the paths (the new ones, unless
-    // `path` is null), so that a later Save creates the file. 0 as well, with the document left
-    // as it was (content, paths and encoding), for a file it cannot hold: over 2 GiB (last error
-    // ERROR_FILE_TOO_LARGE, found before anything is read) or more than memory allows
+    // as a copy, or null). 1 when the file was opened and read to its end (also when empty). 0
+    // when it could not be opened or `path` is null: the document is then empty but keeps the
+    // paths (the new ones, unless `path` is null), so that a later Save creates the file. 0 as
+    // well, with the document left as it was (content, paths and encoding), for a file it could
+    // not read whole: a read that failed part-way (the read's last error; a cut-off document
+    // would let a later Save write its part over the whole file), or a file it cannot hold: over
+    // 2 GiB (ERROR_FILE_TOO_LARGE, found before anything is read) or more than memory allows
     // (ERROR_NOT_ENOUGH_MEMORY). "." and ".." in the path are folded by its text before it is
     // opened, as Save does, so that both find the same file.
     int Load(const wchar_t* path, const wchar_t* mirrorPath);

@@ -11,9 +11,9 @@ namespace {
 constexpr std::size_t kBlock = 64 * 1024;
 constexpr std::size_t kMaxCall = std::size_t{1} << 30;  // bytes for one ReadFile or WriteFile call
 
-FileBytes TooLarge() {
+FileBytes Failed(DWORD error) {
     FileBytes bytes;
-    bytes.tooLarge = true;
+    bytes.error = error;
     return bytes;
 }
 }  // namespace
@@ -24,7 +24,7 @@ FileBytes ReadWholeFile(HANDLE file, std::size_t limit) {
     std::size_t expected = low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR
                                ? 0
                                : (static_cast<std::size_t>(high) << 32) | low;
-    if (expected > limit) return TooLarge();
+    if (expected > limit) return Failed(ERROR_FILE_TOO_LARGE);
     FileBytes bytes;
     std::size_t capacity = expected;
     bytes.data = std::make_unique_for_overwrite<char[]>(capacity);
@@ -34,8 +34,9 @@ FileBytes ReadWholeFile(HANDLE file, std::size_t limit) {
             // the buffer is doubled.
             char probe[4096];
             DWORD got = 0;
-            if (!ReadFile(file, probe, sizeof probe, &got, nullptr) || got == 0) break;
-            if (bytes.size + got > limit) return TooLarge();
+            if (!ReadFile(file, probe, sizeof probe, &got, nullptr)) return Failed(GetLastError());
+            if (got == 0) break;
+            if (bytes.size + got > limit) return Failed(ERROR_FILE_TOO_LARGE);
             std::size_t larger = std::min(capacity + capacity / 2 + sizeof probe, limit);
             auto grown = std::make_unique_for_overwrite<char[]>(larger);
             std::memcpy(grown.get(), bytes.data.get(), bytes.size);
@@ -48,10 +49,9 @@ FileBytes ReadWholeFile(HANDLE file, std::size_t limit) {
         std::size_t want = capacity - bytes.size;
         if (want > kMaxCall) want = kMaxCall;
         DWORD got = 0;
-        if (!ReadFile(file, bytes.data.get() + bytes.size, static_cast<DWORD>(want), &got,
-                      nullptr) ||
-            got == 0)
-            break;
+        if (!ReadFile(file, bytes.data.get() + bytes.size, static_cast<DWORD>(want), &got, nullptr))
+            return Failed(GetLastError());
+        if (got == 0) break;
         bytes.size += got;
     }
     return bytes;

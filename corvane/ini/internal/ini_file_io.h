@@ -12,13 +12,15 @@
 namespace corvane::ini {
 
 // The file's bytes from its current position to its end, in a buffer of just that size (it
-// grows only when the file does while it is read). A read that fails ends the input like the
-// end of the file. A file of more than `limit` bytes is not read (or no further once it grows
-// past it): `tooLarge` and no bytes. Throws std::bad_alloc when the buffer cannot be had.
+// grows only when the file does while it is read). No bytes and an `error` instead when the
+// input is not whole: ERROR_FILE_TOO_LARGE for a file of more than `limit` bytes (found before
+// reading, or once it grows past it), or the last error of a read that failed part-way, so that
+// a cut-off file is never taken for the whole one. Throws std::bad_alloc when the buffer
+// cannot be had.
 struct FileBytes {
     std::unique_ptr<char[]> data;
     std::size_t size = 0;
-    bool tooLarge = false;
+    DWORD error = 0;  // ERROR_SUCCESS when the bytes are the whole file
 };
 FileBytes ReadWholeFile(HANDLE file, std::size_t limit);
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <platform/kernel/error.h>
+#include <tests/support/failing_read_mount.h>
 
 #include "ini_test_support.h"
 
@@ -239,6 +240,45 @@ TEST_F(IniLoad, AFileItCannotHoldLeavesTheDocumentAsItWas) {
         });
         EXPECT_EQ(failure, "");
     }
+}
+
+// A file whose reading fails part-way (as on a failing disk: here a file system whose file fails
+// its reads past the first 4 KiB) answers 0 with the read's error and leaves the document as it
+// was, so that a later Save cannot write the part read over the whole file. The file system is
+// mounted in a child process of its own mount namespace.
+TEST_F(IniLoad, AReadThatFailsPartWayLeavesTheDocumentAsItWas) {
+    if (::geteuid() != 0 || ::access("/dev/fuse", R_OK | W_OK) != 0)
+        GTEST_SKIP() << "needs root and /dev/fuse to mount a file system whose reads fail";
+    TempDir dir;
+    WriteBytes(dir / "small.ini", "[S]\r\nk=v\r\n");
+    std::filesystem::create_directory(dir / "failing");
+    std::string whole = "[Far]\r\n";
+    for (int i = 0; whole.size() < 12000; ++i) whole += "key" + std::to_string(i) + "=value\r\n";
+
+    const std::string failure = InChildProcess([&]() -> std::string {
+        if (std::string problem = test_support::EnterPrivateMountNamespace(); !problem.empty())
+            return "skip: " + problem;
+        test_support::FailingReadMount mount((dir / "failing").string(), "f.ini", whole, 4096);
+        if (!mount.Problem().empty()) return mount.Problem();
+        const std::wstring failing = dir.Wide("failing/f.ini");
+
+        CIniDocument doc;
+        const std::wstring small = dir.Wide("small.ini");
+        if (doc.Load(small.c_str(), nullptr) != 1) return "the small file did not load";
+        doc.SetString(L"S", L"n", L"1", nullptr);
+        const std::string before = Describe(EntriesOf(doc));
+        SetLastError(ERROR_SUCCESS);
+        const int result = doc.Load(failing.c_str(), L"/mirror.ini");
+        const DWORD error = GetLastError();
+        if (result != 0) return "Load answered " + std::to_string(result);
+        if (error != platform::ErrorFromErrno(EIO)) return "last error " + std::to_string(error);
+        if (Describe(EntriesOf(doc)) != before || doc.FilePath() != small ||
+            doc.MirrorPath() != L"")
+            return "the document changed:\n" + Describe(EntriesOf(doc));
+        return "";
+    });
+    if (failure.rfind("skip: ", 0) == 0) GTEST_SKIP() << failure;
+    EXPECT_EQ(failure, "");
 }
 
 TEST_F(IniLoad, ReloadReplacesContentAndEncoding) {
