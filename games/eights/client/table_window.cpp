@@ -141,7 +141,7 @@ bool TableWindow::Open(std::string* error) {
     int answerMs = options_.answerBoxesMs;
     if (answerMs < 0 && !platform::ModalLoopsCanBeAnswered()) answerMs = kAnswerHeadlessMs;
     if (answerMs >= 0) {
-        // Each modal loop calls a copy of the hook: what it keeps lives in the window.
+        // Each box's time comes from the window, which sets it as the box opens.
         platform::SetModalIdleHook([this, answerMs](HWND) {
             if (platform::UiClockNow() - boxShownAt_ >= DWORD(answerMs)) {
                 platform::display::InjectKey(VK_ESCAPE);

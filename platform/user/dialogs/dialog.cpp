@@ -2,6 +2,7 @@
 #include <platform/user/dialogs/dialog.h>
 
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 
 #include <platform/gdi/gdi.h>
@@ -38,7 +39,8 @@ DialogInfo* Info(HWND hwnd) {
     return it == Dialogs().end() ? nullptr : &it->second;
 }
 
-thread_local platform::ModalIdleHook tIdleHook;
+// Shared, so that a loop holds the hook it calls while the hook replaces or removes itself.
+thread_local std::shared_ptr<platform::ModalIdleHook> tIdleHook;
 
 int Scale(int units, int base, int divisor) {
     return static_cast<int>((static_cast<std::int64_t>(units) * base + divisor / 2) / divisor);
@@ -184,9 +186,10 @@ INT_PTR RunModal(HWND dialog) {
     while (IsWindow(dialog) && (info = Info(dialog)) && !info->ended) {
         if (!PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
             if (tIdleHook) {
-                // The hook may end the dialog or queue input; ask again before waiting.
-                platform::ModalIdleHook hook = tIdleHook;
-                hook(dialog);
+                // The hook may end the dialog or queue input; ask again before waiting. The
+                // stored function itself is called (a copy would lose a mutable lambda's state).
+                const std::shared_ptr<platform::ModalIdleHook> hook = tIdleHook;
+                (*hook)(dialog);
             } else {
                 // Shows the dialog and sleeps until input, the next timer or a post.
                 platform::display::IdleStep();
@@ -246,11 +249,11 @@ SIZE platform::DialogBaseUnitsOfFont(HFONT font) {
 }
 
 void platform::SetModalIdleHook(ModalIdleHook hook) {
-    tIdleHook = std::move(hook);
+    tIdleHook = hook ? std::make_shared<ModalIdleHook>(std::move(hook)) : nullptr;
 }
 
 bool platform::HasModalIdleHook() {
-    return static_cast<bool>(tIdleHook);
+    return tIdleHook != nullptr;
 }
 
 bool platform::ModalLoopsCanBeAnswered() {

@@ -82,6 +82,9 @@ namespace platform {
 // instead of the loop's wait in the display's idle step (platform/user/display/display.h).
 // Tests drive modal dialogs from it (inject input, EndDialog); a hook that wants the display's
 // input and pictures calls IdleStep itself. An empty function removes the hook. Per thread.
+// The loops call the stored function itself, never a copy, so a mutable lambda's state lasts
+// from one call to the next. A hook may set another or remove itself while it runs: its own
+// call finishes on it (it stays alive until then), and the next idle call is the new one's.
 using ModalIdleHook = std::function<void(HWND dialog)>;
 PLATFORM_API void SetModalIdleHook(ModalIdleHook hook);
 // Whether the calling thread's modal loops have a hook.

@@ -220,6 +220,28 @@ TEST_F(WindowDialogTest, DefaultIdCanBeMovedAndFailuresAnswerMinusOne) {
     EXPECT_EQ(GetTopWindow(nullptr), nullptr);
 }
 
+// The loop calls the hook it was given, not a copy: a mutable lambda counts across idle calls.
+// A hook that replaces itself is still whole for the rest of its call, and the next idle call is
+// the new hook's.
+TEST_F(WindowDialogTest, TheModalIdleHookKeepsItsStateAndMayReplaceItself) {
+    std::vector<std::string> seen;
+    int calls = 0;  // outside the hook, so that a hook that forgets its count still ends
+    platform::SetModalIdleHook([&, count = 0, name = std::string("first")](HWND) mutable {
+        seen.push_back(name + " " + std::to_string(++count));
+        if (count == 3 || ++calls == 10) {
+            platform::SetModalIdleHook([&](HWND ending) {
+                seen.push_back("second");
+                EndDialog(ending, 5);
+            });
+            seen.push_back(name + " still " + std::to_string(count));
+        }
+    });
+    const auto bytes = ThreeButtons();
+    EXPECT_EQ(DialogBoxFromBytes(nullptr, bytes.data(), bytes.size(), nullptr, EndingProc, 0), 5);
+    EXPECT_EQ(seen, (std::vector<std::string>{"first 1", "first 2", "first 3", "first still 3",
+                                              "second"}));
+}
+
 TEST_F(WindowDialogTest, QuitEndsTheModalLoopAndIsPassedOn) {
     EXPECT_EQ(RunModal(ThreeButtons(), nullptr, [](HWND) { PostQuitMessage(5); }), -1);
     MSG msg;
