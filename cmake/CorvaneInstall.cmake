@@ -56,6 +56,11 @@ file(RELATIVE_PATH corvane_bin_to_lib /prefix/${CMAKE_INSTALL_BINDIR} /prefix/${
 set_target_properties(${corvane_server_programs} PROPERTIES INSTALL_RPATH "$ORIGIN/${corvane_bin_to_lib}")
 install(TARGETS ${corvane_server_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT servers)
 
+# The game client of Eights, for players: a component (and package) of its own, since it needs
+# a display driver and the servers do not.
+set_target_properties(eights PROPERTIES INSTALL_RPATH "$ORIGIN/${corvane_bin_to_lib}")
+install(TARGETS eights RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT eights)
+
 # The test helper that starts a reference server, in the test's process (the server's static
 # library comes with it) or as bin/refserver.
 set(corvane_tools_include_dir ${CMAKE_INSTALL_INCLUDEDIR}/corvane-tools)

@@ -9,22 +9,26 @@
 #                     libcorvane2-display-sdl), so that only a program's display pulls in its
 #                     libraries; the runtime package recommends them
 #   corvane-servers   servers: the programs of corvane_server_programs (CorvaneInstall.cmake)
+#   corvane-eights    eights: the game client of Eights, bin/eights; it depends on the display
+#                     driver packages, which a window needs
 #   corvane-doc       documentation: the API reference (when CORVANE_BUILD_API_REFERENCE is on)
 #
 # Dependencies on other packages come from the libraries and programs each package holds
 # (dpkg-shlibdeps); those between our own packages name this exact version.
 set(corvane_runtime_package libcorvane${PROJECT_VERSION_MAJOR})
 set(corvane_packages runtime ${corvane_runtime_package} development libcorvane-dev
-                     servers corvane-servers)
+                     servers corvane-servers eights corvane-eights)
 if(CORVANE_BUILD_API_REFERENCE)
   list(APPEND corvane_packages documentation corvane-doc)
 endif()
 get_property(corvane_display_drivers GLOBAL PROPERTY CORVANE_BUILT_DISPLAY_DRIVERS)
 set(corvane_display_packages "")
+set(corvane_display_components "")
 foreach(driver IN LISTS corvane_display_drivers)
   set(package ${corvane_runtime_package}-display-${driver})
   list(APPEND corvane_packages display_${driver} ${package})
   list(APPEND corvane_display_packages ${package})
+  list(APPEND corvane_display_components display_${driver})
   string(TOUPPER ${driver} DRIVER)
   set(CPACK_COMPONENT_DISPLAY_${DRIVER}_DESCRIPTION "Corvane display driver ${driver}
 The module the window system loads when a program chooses the display driver ${driver}
@@ -103,6 +107,14 @@ set(CPACK_COMPONENT_SERVERS_DESCRIPTION "Corvane servers for trying game clients
 Programs to run game clients against: ${corvane_server_names}.")
 set(CPACK_COMPONENT_SERVERS_DEPENDS runtime)
 set(CPACK_DEBIAN_SERVERS_PACKAGE_SECTION net)
+
+set(CPACK_COMPONENT_EIGHTS_DESCRIPTION "Eights, a card game for four: the game client
+The game client of Eights (eights): a window that a player plays with the mouse or the keys,
+or with --bot a player without one. It plays at the table server eights-server, which the
+package corvane-servers holds.")
+set(CPACK_COMPONENT_EIGHTS_DEPENDS runtime ${corvane_display_components})
+set(CPACK_DEBIAN_EIGHTS_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_EIGHTS_PACKAGE_SUGGESTS corvane-servers)
 
 set(CPACK_COMPONENT_DOCUMENTATION_DESCRIPTION "Corvane client base libraries: API reference
 Every public class and function of the libraries and their platform layer, in HTML.")
