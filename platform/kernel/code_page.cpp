@@ -154,7 +154,7 @@ namespace platform {
 CodePageError::CodePageError(UINT codePage, int err)
     : std::system_error(err, std::generic_category(),
                         "code page " + std::to_string(codePage) + " cannot be converted"),
-      m_codePage(codePage) {}
+      codePage_(codePage) {}
 
 std::string CodePageCharset(UINT codePage) {
     for (const CodePageName& entry : kCodePages) {
@@ -164,40 +164,40 @@ std::string CodePageCharset(UINT codePage) {
 }
 
 CodePageConverter::CodePageConverter(UINT codePage)
-    : m_decoder(reinterpret_cast<iconv_t>(-1)), m_encoder(reinterpret_cast<iconv_t>(-1)) {
+    : decoder_(reinterpret_cast<iconv_t>(-1)), encoder_(reinterpret_cast<iconv_t>(-1)) {
     if (codePage == CP_ACP || codePage == CP_THREAD_ACP) {
         AnsiCharset ansi = ThreadAnsiCharset();
-        m_codePage = ansi.codePage;
-        m_charset = ansi.charset;
+        codePage_ = ansi.codePage;
+        charset_ = ansi.charset;
     } else {
-        m_codePage = codePage == CP_OEMCP ? GetOEMCP() : codePage;
-        m_charset = CodePageCharset(m_codePage);
+        codePage_ = codePage == CP_OEMCP ? GetOEMCP() : codePage;
+        charset_ = CodePageCharset(codePage_);
     }
-    if (m_charset.empty()) throw CodePageError(codePage, EINVAL);
-    m_asciiCompatible = IsAsciiCompatible(m_codePage);
+    if (charset_.empty()) throw CodePageError(codePage, EINVAL);
+    asciiCompatible_ = IsAsciiCompatible(codePage_);
     // Opened now when ASCII text cannot bypass it, so that an unusable charset shows at once.
-    if (!m_asciiCompatible) Decoder();
+    if (!asciiCompatible_) Decoder();
 }
 
 CodePageConverter::~CodePageConverter() {
-    if (m_decoder != reinterpret_cast<iconv_t>(-1)) ::iconv_close(m_decoder);
-    if (m_encoder != reinterpret_cast<iconv_t>(-1)) ::iconv_close(m_encoder);
+    if (decoder_ != reinterpret_cast<iconv_t>(-1)) ::iconv_close(decoder_);
+    if (encoder_ != reinterpret_cast<iconv_t>(-1)) ::iconv_close(encoder_);
 }
 
 iconv_t CodePageConverter::Decoder() {
-    if (m_decoder == reinterpret_cast<iconv_t>(-1))
-        m_decoder = OpenOrThrow("WCHAR_T", m_charset.c_str(), m_codePage);
-    return m_decoder;
+    if (decoder_ == reinterpret_cast<iconv_t>(-1))
+        decoder_ = OpenOrThrow("WCHAR_T", charset_.c_str(), codePage_);
+    return decoder_;
 }
 
 iconv_t CodePageConverter::Encoder() {
-    if (m_encoder == reinterpret_cast<iconv_t>(-1))
-        m_encoder = OpenOrThrow(m_charset.c_str(), "WCHAR_T", m_codePage);
-    return m_encoder;
+    if (encoder_ == reinterpret_cast<iconv_t>(-1))
+        encoder_ = OpenOrThrow(charset_.c_str(), "WCHAR_T", codePage_);
+    return encoder_;
 }
 
 bool CodePageConverter::Decode(std::string_view bytes, std::wstring& out) {
-    bool ascii = m_asciiCompatible;
+    bool ascii = asciiCompatible_;
     for (std::size_t i = 0; ascii && i < bytes.size(); ++i)
         ascii = static_cast<unsigned char>(bytes[i]) < 0x80;
     if (ascii) {
@@ -224,7 +224,7 @@ bool CodePageConverter::Decode(std::string_view bytes, std::wstring& out) {
 
 bool CodePageConverter::Encode(std::wstring_view text, std::string& out,
                                const Substitute& substitute) {
-    bool ascii = m_asciiCompatible;
+    bool ascii = asciiCompatible_;
     for (std::size_t i = 0; ascii && i < text.size(); ++i)
         ascii = static_cast<std::uint32_t>(text[i]) < 0x80;
     if (ascii) {

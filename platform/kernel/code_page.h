@@ -133,11 +133,11 @@ namespace platform {
 class PLATFORM_API CodePageError : public std::system_error {
 public:
     CodePageError(UINT codePage, int err);
-    UINT CodePage() const { return m_codePage; }
+    UINT CodePage() const { return codePage_; }
     int Errno() const { return code().value(); }
 
 private:
-    UINT m_codePage;
+    UINT codePage_;
 };
 
 // The iconv name of a code page ("" when there is none here).
@@ -159,7 +159,7 @@ public:
     CodePageConverter(const CodePageConverter&) = delete;
     CodePageConverter& operator=(const CodePageConverter&) = delete;
 
-    UINT CodePage() const { return m_codePage; }
+    UINT CodePage() const { return codePage_; }
 
     // Appends the decoded text to `out`; answers false when some byte did not decode. Throws
     // CodePageError when iconv, first needed here, cannot open the code page.
@@ -174,11 +174,11 @@ private:
     iconv_t Decoder();
     iconv_t Encoder();
 
-    UINT m_codePage;
-    std::string m_charset;
-    bool m_asciiCompatible;
-    iconv_t m_decoder;
-    iconv_t m_encoder;
+    UINT codePage_;
+    std::string charset_;
+    bool asciiCompatible_;
+    iconv_t decoder_;
+    iconv_t encoder_;
 };
 
 }  // namespace platform

@@ -28,38 +28,38 @@ std::wstring_view TrimmedPattern(std::wstring_view pattern, std::wstring& buffer
 FindPattern::FindPattern(std::wstring_view given) {
     std::wstring trimmed;
     const std::wstring_view pattern = TrimmedPattern(given, trimmed);
-    m_everything = pattern == L"*" || pattern == L"*.*";
+    everything_ = pattern == L"*" || pattern == L"*.*";
     for (std::size_t i = 0; i < pattern.size(); ++i) {
         const wchar_t c = pattern[i];
         const bool last = i + 1 == pattern.size();
         if (c == L'*') {
-            m_tokens.push_back({Kind::kStar, 0});
+            tokens_.push_back({Kind::kStar, 0});
         } else if (c == L'?') {
-            m_tokens.push_back({Kind::kDosQuestion, 0});
-        } else if (c == L'.' && last && !m_tokens.empty() && m_tokens.back().kind == Kind::kStar) {
-            m_tokens.back().kind = Kind::kDosStar;  // a final "*.": names without a "."
+            tokens_.push_back({Kind::kDosQuestion, 0});
+        } else if (c == L'.' && last && !tokens_.empty() && tokens_.back().kind == Kind::kStar) {
+            tokens_.back().kind = Kind::kDosStar;  // a final "*.": names without a "."
         } else if (c == L'.' && (last || pattern[i + 1] == L'*' || pattern[i + 1] == L'?')) {
-            m_tokens.push_back({Kind::kDosDot, 0});
+            tokens_.push_back({Kind::kDosDot, 0});
         } else {
-            m_tokens.push_back({Kind::kChar, FoldNameCase(c)});
+            tokens_.push_back({Kind::kChar, FoldNameCase(c)});
         }
     }
 }
 
 bool FindPattern::Matches(std::wstring_view name) const {
-    if (m_everything) return true;
+    if (everything_) return true;
     // One answer per (token, position): the stars cannot make the search exponential.
-    std::vector<signed char> memo((m_tokens.size() + 1) * (name.size() + 1), -1);
+    std::vector<signed char> memo((tokens_.size() + 1) * (name.size() + 1), -1);
     return MatchFrom(0, 0, name, memo);
 }
 
 bool FindPattern::MatchFrom(std::size_t token, std::size_t at, std::wstring_view name,
                             std::vector<signed char>& memo) const {
-    if (token == m_tokens.size()) return at == name.size();
+    if (token == tokens_.size()) return at == name.size();
     signed char& known = memo[token * (name.size() + 1) + at];
     if (known >= 0) return known != 0;
     bool result = false;
-    const Token& t = m_tokens[token];
+    const Token& t = tokens_[token];
     const bool atEnd = at == name.size();
     switch (t.kind) {
         case Kind::kChar:
@@ -82,7 +82,7 @@ bool FindPattern::MatchFrom(std::size_t token, std::size_t at, std::wstring_view
         case Kind::kDosQuestion:
             if (atEnd || name[at] == L'.') {
                 std::size_t next = token;
-                while (next < m_tokens.size() && m_tokens[next].kind == Kind::kDosQuestion) ++next;
+                while (next < tokens_.size() && tokens_[next].kind == Kind::kDosQuestion) ++next;
                 result = MatchFrom(next, at, name, memo);
             } else {
                 result = MatchFrom(token + 1, at + 1, name, memo);

@@ -151,7 +151,7 @@ std::unique_ptr<Backend> SdlBackend::Create() {
 }
 
 SdlBackend::~SdlBackend() {
-    for (auto& [hwnd, mirror] : m_windows) SDL_DestroyWindow(mirror.window);
+    for (auto& [hwnd, mirror] : windows_) SDL_DestroyWindow(mirror.window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     // Only SDL_Quit lets go of what SDL's start-up set up besides video (its D-Bus link).
     if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
@@ -204,9 +204,9 @@ void SdlBackend::Present(const Frame& frame) {
     // Bottom up, so that windows shown in one pass stack as the window system has them.
     for (const ShownWindow& shown : frame.windows) {
         Mirror mirror;
-        if (auto found = m_windows.find(shown.hwnd); found != m_windows.end()) {
+        if (auto found = windows_.find(shown.hwnd); found != windows_.end()) {
             mirror = found->second;
-            m_windows.erase(found);
+            windows_.erase(found);
         }
         if (shown.visible) {
             Show(mirror, shown, frame);
@@ -217,14 +217,14 @@ void SdlBackend::Present(const Frame& frame) {
         }
         if (mirror.window) kept.emplace(shown.hwnd, mirror);
     }
-    for (auto& [hwnd, gone] : m_windows) SDL_DestroyWindow(gone.window);
-    m_windows = std::move(kept);
-    if (topmost && topmost != m_topmost) SDL_RaiseWindow(m_windows[topmost].window);
-    m_topmost = topmost;
+    for (auto& [hwnd, gone] : windows_) SDL_DestroyWindow(gone.window);
+    windows_ = std::move(kept);
+    if (topmost && topmost != topmost_) SDL_RaiseWindow(windows_[topmost].window);
+    topmost_ = topmost;
 }
 
 HWND SdlBackend::WindowOf(unsigned windowId) const {
-    for (const auto& [hwnd, mirror] : m_windows) {
+    for (const auto& [hwnd, mirror] : windows_) {
         if (SDL_GetWindowID(mirror.window) == windowId) return hwnd;
     }
     return nullptr;
@@ -249,7 +249,7 @@ bool SdlBackend::WaitForEvents(DWORD timeoutMs) {
 void SdlBackend::Wake() {
     // SDL's event queue may be pushed to from any thread.
     SDL_Event event{};
-    event.type = m_wakeEvent;
+    event.type = wakeEvent_;
     SDL_PushEvent(&event);
 }
 

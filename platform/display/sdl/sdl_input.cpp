@@ -30,20 +30,20 @@ void SdlBackend::NoteSystemEvent(const SDL_Event& event) {
     const XEvent& x = msg->msg.x11.event;
     switch (x.type) {
         case MotionNotify:
-            m_pointer = POINT{x.xmotion.x_root, x.xmotion.y_root};
+            pointer_ = POINT{x.xmotion.x_root, x.xmotion.y_root};
             break;
         case ButtonPress:
         case ButtonRelease:
-            m_pointer = POINT{x.xbutton.x_root, x.xbutton.y_root};
+            pointer_ = POINT{x.xbutton.x_root, x.xbutton.y_root};
             break;
         case EnterNotify:
         case LeaveNotify:
-            m_pointer = POINT{x.xcrossing.x_root, x.xcrossing.y_root};
+            pointer_ = POINT{x.xcrossing.x_root, x.xcrossing.y_root};
             break;
         default:
             return;
     }
-    m_pointerKnown = true;
+    pointerKnown_ = true;
 #else
     (void)event;
 #endif
@@ -56,7 +56,7 @@ void SdlBackend::NoteSystemEvent(const SDL_Event& event) {
 // it (no X event came with this one), the window-relative position is placed on the window as
 // SDL has it.
 POINT SdlBackend::TakePointerOfEvent(unsigned windowId, int x, int y) {
-    if (std::exchange(m_pointerKnown, false)) return m_pointer;
+    if (std::exchange(pointerKnown_, false)) return pointer_;
     int left = 0, top = 0;
     if (SDL_Window* window = SDL_GetWindowFromID(windowId)) {
         SDL_GetWindowPosition(window, &left, &top);

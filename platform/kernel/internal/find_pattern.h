@@ -27,8 +27,8 @@ private:
     bool MatchFrom(std::size_t token, std::size_t at, std::wstring_view name,
                    std::vector<signed char>& memo) const;
 
-    bool m_everything = false;
-    std::vector<Token> m_tokens;
+    bool everything_ = false;
+    std::vector<Token> tokens_;
 };
 
 // Whether the name holds "*" or "?".

@@ -39,36 +39,36 @@ void ChangedArea::Add(const RECT& r) {
     // Each merge may make the grown rectangle worth merging with another one: start over.
     for (bool merged = true; merged;) {
         merged = false;
-        for (auto it = m_rects.begin(); it != m_rects.end(); ++it) {
+        for (auto it = rects_.begin(); it != rects_.end(); ++it) {
             if (Contains(*it, adding)) return;
             if (Contains(adding, *it) || WorthMerging(*it, adding)) {
                 adding = Bounding(*it, adding);
-                m_rects.erase(it);
+                rects_.erase(it);
                 merged = true;
                 break;
             }
         }
     }
-    m_rects.push_back(adding);
-    if (m_rects.size() > kMaxRects) {
-        RECT all = m_rects.front();
-        for (const RECT& each : m_rects) all = Bounding(all, each);
-        m_rects.assign(1, all);
+    rects_.push_back(adding);
+    if (rects_.size() > kMaxRects) {
+        RECT all = rects_.front();
+        for (const RECT& each : rects_) all = Bounding(all, each);
+        rects_.assign(1, all);
     }
 }
 
 void ChangedArea::Add(const ChangedArea& other) {
-    for (const RECT& r : other.m_rects) Add(r);
+    for (const RECT& r : other.rects_) Add(r);
 }
 
 void ChangedArea::ClipTo(const RECT& bounds) {
     std::vector<RECT> kept;
-    for (const RECT& r : m_rects) {
+    for (const RECT& r : rects_) {
         const RECT cut{std::max(r.left, bounds.left), std::max(r.top, bounds.top),
                        std::min(r.right, bounds.right), std::min(r.bottom, bounds.bottom)};
         if (!IsEmpty(cut)) kept.push_back(cut);
     }
-    m_rects = std::move(kept);
+    rects_ = std::move(kept);
 }
 
 }  // namespace platform::display

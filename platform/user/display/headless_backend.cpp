@@ -7,18 +7,18 @@ namespace platform::display {
 
 void HeadlessBackend::Present(const Frame& frame) {
     const ScreenSurface& s = frame.screen;
-    ++m_frames;
-    m_lastChanged = frame.changed;
+    ++frames_;
+    lastChanged_ = frame.changed;
     const std::vector<RECT> whole{RECT{0, 0, s.width, s.height}};
     const std::vector<RECT>* areas = &frame.changed;
-    if (s.width != m_width || s.height != m_height || s.bitsPerPixel != m_bitsPerPixel ||
-        s.pitch != m_pitch) {
+    if (s.width != width_ || s.height != height_ || s.bitsPerPixel != bitsPerPixel_ ||
+        s.pitch != pitch_) {
         // A new screen: nothing kept is worth anything.
-        m_width = s.width;
-        m_height = s.height;
-        m_bitsPerPixel = s.bitsPerPixel;
-        m_pitch = s.pitch;
-        m_pixels.assign(static_cast<std::size_t>(s.pitch) * s.height, 0);
+        width_ = s.width;
+        height_ = s.height;
+        bitsPerPixel_ = s.bitsPerPixel;
+        pitch_ = s.pitch;
+        pixels_.assign(static_cast<std::size_t>(s.pitch) * s.height, 0);
         areas = &whole;
     }
     for (const RECT& r : *areas) {
@@ -32,14 +32,13 @@ void HeadlessBackend::Present(const Frame& frame) {
         for (int y = std::max(0, static_cast<int>(r.top));
              y < std::min(s.height, static_cast<int>(r.bottom)); ++y) {
             const std::size_t row = static_cast<std::size_t>(y) * s.pitch;
-            std::memcpy(m_pixels.data() + row + from, s.pixels + row + from, to - from);
+            std::memcpy(pixels_.data() + row + from, s.pixels + row + from, to - from);
         }
     }
 }
 
 ScreenSurface HeadlessBackend::Shown() const {
-    return ScreenSurface{m_width, m_height, m_bitsPerPixel, m_pitch,
-                         const_cast<BYTE*>(m_pixels.data())};
+    return ScreenSurface{width_, height_, bitsPerPixel_, pitch_, const_cast<BYTE*>(pixels_.data())};
 }
 
 }  // namespace platform::display

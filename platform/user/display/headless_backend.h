@@ -13,18 +13,18 @@ public:
     const char* Name() const override { return "headless"; }
     void Present(const Frame& frame) override;
 
-    int FramesPresented() const { return m_frames; }
+    int FramesPresented() const { return frames_; }
     // The pixels as presented so far, in the screen's format (screen_image.h encodes them,
     // ScreenRowToRgb reads them); valid until the next Present. Empty before the first.
     ScreenSurface Shown() const;
     // The changed areas of the last frame.
-    const std::vector<RECT>& LastChanged() const { return m_lastChanged; }
+    const std::vector<RECT>& LastChanged() const { return lastChanged_; }
 
 private:
-    int m_frames = 0;
-    int m_width = 0, m_height = 0, m_bitsPerPixel = 0, m_pitch = 0;
-    std::vector<BYTE> m_pixels;
-    std::vector<RECT> m_lastChanged;
+    int frames_ = 0;
+    int width_ = 0, height_ = 0, bitsPerPixel_ = 0, pitch_ = 0;
+    std::vector<BYTE> pixels_;
+    std::vector<RECT> lastChanged_;
 };
 
 }  // namespace platform::display

@@ -8,7 +8,7 @@ std::wstring ByteReader::Utf16z() {
     std::u16string units;
     for (;;) {
         const WORD unit = U16();
-        if (!m_ok || unit == 0) break;
+        if (!ok_ || unit == 0) break;
         units.push_back(static_cast<char16_t>(unit));
     }
     return FromUtf16(units);

@@ -46,7 +46,7 @@ private:
         std::wstring title;
     };
 
-    explicit SdlBackend(std::uint32_t wakeEvent) : m_wakeEvent(wakeEvent) {}
+    explicit SdlBackend(std::uint32_t wakeEvent) : wakeEvent_(wakeEvent) {}
     void Show(Mirror& mirror, const ShownWindow& shown, const Frame& frame);
     // sdl_input.cpp
     void Handle(const SDL_Event& event);
@@ -54,13 +54,13 @@ private:
     POINT TakePointerOfEvent(unsigned windowId, int x, int y);
     HWND WindowOf(unsigned windowId) const;
 
-    const std::uint32_t m_wakeEvent;  // the event type Wake pushes
-    std::unordered_map<HWND, Mirror> m_windows;
-    HWND m_topmost = nullptr;  // the top of the Z order as last presented
+    const std::uint32_t wakeEvent_;  // the event type Wake pushes
+    std::unordered_map<HWND, Mirror> windows_;
+    HWND topmost_ = nullptr;  // the top of the Z order as last presented
     // Where the X server had the pointer for the next mouse event: the desktop position that
     // its X event came with (SDL hands that over just before the mouse event it makes of it).
-    POINT m_pointer{0, 0};
-    bool m_pointerKnown = false;
+    POINT pointer_{0, 0};
+    bool pointerKnown_ = false;
 };
 
 // The window system's virtual key for an SDL key code, 0 for keys it has no code for.

@@ -18,12 +18,12 @@ public:
     void Add(const ChangedArea& other);
     // Cuts every rectangle to `bounds`, dropping those left empty.
     void ClipTo(const RECT& bounds);
-    bool Empty() const { return m_rects.empty(); }
-    const std::vector<RECT>& Rects() const { return m_rects; }
-    void Clear() { m_rects.clear(); }
+    bool Empty() const { return rects_.empty(); }
+    const std::vector<RECT>& Rects() const { return rects_; }
+    void Clear() { rects_.clear(); }
 
 private:
-    std::vector<RECT> m_rects;
+    std::vector<RECT> rects_;
 };
 
 }  // namespace platform::display

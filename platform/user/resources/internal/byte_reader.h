@@ -13,20 +13,20 @@ namespace platform {
 class ByteReader {
 public:
     ByteReader(const void* data, std::size_t size)
-        : m_data(static_cast<const BYTE*>(data)), m_size(data ? size : 0) {}
+        : data_(static_cast<const BYTE*>(data)), size_(data ? size : 0) {}
 
-    bool ok() const { return m_ok; }
-    std::size_t pos() const { return m_pos; }
-    std::size_t remaining() const { return m_size - m_pos; }
-    const BYTE* here() const { return m_data + m_pos; }
+    bool ok() const { return ok_; }
+    std::size_t pos() const { return pos_; }
+    std::size_t remaining() const { return size_ - pos_; }
+    const BYTE* here() const { return data_ + pos_; }
 
     bool Skip(std::size_t n) {
-        if (!m_ok || n > remaining()) return Fail();
-        m_pos += n;
+        if (!ok_ || n > remaining()) return Fail();
+        pos_ += n;
         return true;
     }
     // Advances to the next multiple of 4 from the start (padding past the end fails).
-    bool Align4() { return Skip((4 - m_pos % 4) % 4); }
+    bool Align4() { return Skip((4 - pos_ % 4) % 4); }
     BYTE U8() { return static_cast<BYTE>(Read(1)); }
     WORD U16() { return static_cast<WORD>(Read(2)); }
     DWORD U32() { return static_cast<DWORD>(Read(4)); }
@@ -37,24 +37,24 @@ public:
 
 private:
     std::uint64_t Read(std::size_t n) {
-        if (!m_ok || n > remaining()) {
+        if (!ok_ || n > remaining()) {
             Fail();
             return 0;
         }
         std::uint64_t v = 0;
-        for (std::size_t i = 0; i < n; ++i) v |= std::uint64_t{m_data[m_pos + i]} << (8 * i);
-        m_pos += n;
+        for (std::size_t i = 0; i < n; ++i) v |= std::uint64_t{data_[pos_ + i]} << (8 * i);
+        pos_ += n;
         return v;
     }
     bool Fail() {
-        m_ok = false;
+        ok_ = false;
         return false;
     }
 
-    const BYTE* m_data;
-    std::size_t m_size;
-    std::size_t m_pos = 0;
-    bool m_ok = true;
+    const BYTE* data_;
+    std::size_t size_;
+    std::size_t pos_ = 0;
+    bool ok_ = true;
 };
 
 }  // namespace platform
