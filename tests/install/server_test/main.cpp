@@ -16,23 +16,26 @@ protected:
 };
 
 bool GetsASession(refserver_test::RefServer::Mode mode, const char* name) {
+    using namespace std::chrono_literals;
     std::string error;
+    Link link;
+    // [docs:in-tests]
+    // mode: Mode::kInProcess (the default) or Mode::kProgram; then the program's options, such
+    // as {"--server-full", "5"}
     auto server = refserver_test::RefServer::Start(mode, {}, &error);
     if (!server) {
         std::printf("%s: the server did not start: %s\n", name, error.c_str());
         return false;
     }
-    Link link;
     link.ConnectToServer(nullptr, L"127.0.0.1", server->TcpPort());
-    for (int i = 0;
-         i < 400 && !server->WaitForLine("session client=1", 0, std::chrono::milliseconds(0));
-         ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // Tick the link until the server has greeted it.
+    for (int i = 0; i < 400 && !server->WaitForLine("session client=1", 0, 0ms); ++i) {
+        std::this_thread::sleep_for(5ms);
         link.CorvaneTick(5);
     }
-    const bool session =
-        server->WaitForLine("session client=1", 0, std::chrono::seconds(1)).has_value();
-    const auto answer = server->Command("list");
+    const auto answer = server->Command("list");  // its lines, the last one "ok"
+    // [docs-end:in-tests]
+    const bool session = server->WaitForLine("session client=1", 0, 1s).has_value();
     const bool listed = !answer.empty() && answer.back() == "ok";
     std::printf("%s: session %s, list %s\n", name, session ? "given" : "missing",
                 listed ? "answered" : "unanswered");
