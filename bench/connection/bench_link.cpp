@@ -26,6 +26,7 @@
 
 #include <bench/support/cpu_affinity.h>
 #include <bench/support/paired_batches.h>
+#include <bench/support/table_main.h>
 #include <corvane/connection/CCorvane.h>
 #include <tools/refserver/options.h>
 #include <tools/refserver/server.h>
@@ -320,21 +321,5 @@ void RegisterBenchmarks() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<char*> args(argv, argv + argc);
-    const int rounds = bench_support::TakeRounds(args);
-    bool table = true, others = true;
-    std::erase_if(args, [&](char* a) {
-        if (std::strcmp(a, "--table-only") == 0) return others = false, true;
-        if (std::strcmp(a, "--no-table") == 0) return table = false, true;
-        return false;
-    });
-    if (table) PrintTable(rounds);
-    if (!others) return 0;
-    int count = static_cast<int>(args.size());
-    RegisterBenchmarks();
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench_support::RunTableThenBenchmarks(argc, argv, PrintTable, RegisterBenchmarks);
 }

@@ -19,13 +19,13 @@
 
 #include <array>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <bench/support/paired_batches.h>
+#include <bench/support/table_main.h>
 #include <corvane/peer/CCorvaneP2P.h>
 #include <corvane/peer/internal/peer_wire.h>
 #include <platform/base/utf16.h>
@@ -267,21 +267,5 @@ extern "C" CORVANE_API INetwork* NetworkCreate(DWORD version) {
 }
 
 int main(int argc, char** argv) {
-    std::vector<char*> args(argv, argv + argc);
-    const int rounds = bench_support::TakeRounds(args);
-    bool table = true, others = true;
-    std::erase_if(args, [&](char* a) {
-        if (std::strcmp(a, "--table-only") == 0) return others = false, true;
-        if (std::strcmp(a, "--no-table") == 0) return table = false, true;
-        return false;
-    });
-    if (table) PrintTable(rounds);
-    if (!others) return 0;
-    int count = static_cast<int>(args.size());
-    RegisterBenchmarks();
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench_support::RunTableThenBenchmarks(argc, argv, PrintTable, RegisterBenchmarks);
 }
