@@ -3,7 +3,6 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -18,45 +17,22 @@
 #include <gtest/gtest.h>
 
 #include <tests/platform/kernel/temp_dir.h>
+#include <tests/support/child_process.h>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct DemoRun {
-    int status = -1;  // the exit status; -1 when it did not exit normally
-    std::string output;
-};
-
-// `fontFolder`, when given, is where the demo looks for its fonts.
-DemoRun RunDemo(const std::vector<std::string>& args, const std::string& fontFolder = "") {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(pipeFds[1], STDOUT_FILENO);
-        dup2(pipeFds[1], STDERR_FILENO);
-        close(pipeFds[0]);
-        close(pipeFds[1]);
-        if (!fontFolder.empty()) setenv("CORVANE_FONT_DIR", fontFolder.c_str(), 1);
-        std::vector<std::string> words{CORVANE_DEMO_PROGRAM, "--display", "headless"};
-        words.insert(words.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& w : words) argv.push_back(w.data());
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(pipeFds[1]);
-    DemoRun run;
-    char buffer[4096];
-    for (ssize_t got; (got = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
-        run.output.append(buffer, got);
-    close(pipeFds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+// `fontFolder`, when given, is where the demo looks for its fonts. Its standard output and
+// error together are the run's `out`.
+test_support::ChildRun RunDemo(const std::vector<std::string>& args,
+                               const std::string& fontFolder = "") {
+    test_support::ChildCommand command{{CORVANE_DEMO_PROGRAM, "--display", "headless"},
+                                       {},
+                                       test_support::ErrorOutput::kWithOutput};
+    command.argv.insert(command.argv.end(), args.begin(), args.end());
+    if (!fontFolder.empty()) command.environment.emplace_back("CORVANE_FONT_DIR", fontFolder);
+    return test_support::Run(command);
 }
 
 std::string ReadFile(const fs::path& path) {
@@ -85,15 +61,16 @@ std::uint16_t UnusedPort() {
 
 TEST(CorvaneDemo, WalksTheWholeRoadHeadlessAndWritesOnlyIntoItsFolder) {
     TempDir folder;
-    const DemoRun run = RunDemo({"--workdir", folder.path().string(), "--steps", "60"});
-    EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("summary: ini=ok link=ok peers=ok scene=ok message=ok"),
+    const test_support::ChildRun run =
+        RunDemo({"--workdir", folder.path().string(), "--steps", "60"});
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("summary: ini=ok link=ok peers=ok scene=ok message=ok"),
               std::string::npos)
-        << run.output;
-    EXPECT_NE(run.output.find("-- all steps succeeded"), std::string::npos);
+        << run.out;
+    EXPECT_NE(run.out.find("-- all steps succeeded"), std::string::npos);
     // The library's status texts, formatted with wide %s and printed as UTF-8.
-    EXPECT_NE(run.output.find("status 0: 连接服务器 127.0.0.1:"), std::string::npos);
-    EXPECT_NE(run.output.find("status 0: 初始化会话信息"), std::string::npos);
+    EXPECT_NE(run.out.find("status 0: 连接服务器 127.0.0.1:"), std::string::npos);
+    EXPECT_NE(run.out.find("status 0: 初始化会话信息"), std::string::npos);
 
     std::set<std::string> written;
     for (const auto& entry : fs::directory_iterator(folder.path()))
@@ -116,32 +93,33 @@ TEST(CorvaneDemo, WalksTheWholeRoadHeadlessAndWritesOnlyIntoItsFolder) {
 
 TEST(CorvaneDemo, TheFewestStepsTheOptionsAllowStillPlayTheScene) {
     TempDir folder;
-    const DemoRun run = RunDemo({"--workdir", folder.path().string(), "--steps", "1"});
-    EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("scene=ok"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("1 cards dealt"), std::string::npos) << run.output;
+    const test_support::ChildRun run =
+        RunDemo({"--workdir", folder.path().string(), "--steps", "1"});
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("scene=ok"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("1 cards dealt"), std::string::npos) << run.out;
 }
 
 TEST(CorvaneDemo, AFailedStepGivesExitStatusOneAndNamesIt) {
     TempDir folder;
     const std::string server = "127.0.0.1:" + std::to_string(UnusedPort());
-    const DemoRun run =
+    const test_support::ChildRun run =
         RunDemo({"--workdir", folder.path().string(), "--steps", "5", "--server", server});
-    EXPECT_EQ(run.status, 1) << run.output;
-    EXPECT_NE(run.output.find("status 101: 连接服务器失败"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("link=FAILED"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("-- some steps FAILED"), std::string::npos);
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_NE(run.out.find("status 101: 连接服务器失败"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("link=FAILED"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("-- some steps FAILED"), std::string::npos);
 }
 
 TEST(CorvaneDemo, WithoutFontsTheMessageStepFailsAndSaysWhat) {
     TempDir folder, noFonts;
-    const DemoRun run =
+    const test_support::ChildRun run =
         RunDemo({"--workdir", folder.path().string(), "--steps", "60"}, noFonts.path().string());
-    EXPECT_EQ(run.status, 1) << run.output;
-    EXPECT_NE(run.output.find("scene=ok message=FAILED"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("no font to draw text with"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("apt-get install fonts-arphic-uming"), std::string::npos);
-    EXPECT_NE(run.output.find("cannot show the message box"), std::string::npos);
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_NE(run.out.find("scene=ok message=FAILED"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("no font to draw text with"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("apt-get install fonts-arphic-uming"), std::string::npos);
+    EXPECT_NE(run.out.find("cannot show the message box"), std::string::npos);
     EXPECT_FALSE(fs::exists(folder.path() / "message.png"));
 }
 
@@ -159,13 +137,13 @@ TEST(CorvaneDemo, BadOptionsExitWithStatusTwoAndSayWhy) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.says);
-        const DemoRun run = RunDemo(c.args);
+        const test_support::ChildRun run = RunDemo(c.args);
         EXPECT_EQ(run.status, 2);
-        EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+        EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
     }
-    const DemoRun help = RunDemo({"--help"});
+    const test_support::ChildRun help = RunDemo({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.output.find("--workdir DIR"), std::string::npos);
+    EXPECT_NE(help.out.find("--workdir DIR"), std::string::npos);
 }
 
 }  // namespace

@@ -4,50 +4,22 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-
-extern char** environ;
+#include <tests/support/child_process.h>
 
 namespace eights_client_test {
 
 ClientProcess::ClientProcess(const std::string& program, const std::vector<std::string>& args,
                              const std::vector<std::string>& environment) {
-    // Everything the child needs is made before the fork: the reader threads of other clients
-    // may hold the allocator's lock when it happens.
-    std::vector<std::string> words{program};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> settings = environment;
-    for (char** e = environ; *e; ++e) {
-        const std::string setting(*e);
-        const std::string name = setting.substr(0, setting.find('=') + 1);
-        const bool replaced =
-            std::any_of(environment.begin(), environment.end(),
-                        [&](const std::string& s) { return s.rfind(name, 0) == 0; });
-        if (!replaced) settings.push_back(setting);
+    test_support::ChildCommand command{{program}, {}, test_support::ErrorOutput::kInherited};
+    command.argv.insert(command.argv.end(), args.begin(), args.end());
+    for (const std::string& setting : environment) {
+        const std::size_t equals = setting.find('=');
+        command.environment.emplace_back(setting.substr(0, equals), setting.substr(equals + 1));
     }
-    std::vector<char*> envp;
-    for (std::string& s : settings) envp.push_back(s.data());
-    envp.push_back(nullptr);
-
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-        dup2(fds[1], STDOUT_FILENO);
-        close(fds[0]);
-        close(fds[1]);
-        execve(argv[0], argv.data(), envp.data());
-        _exit(127);
-    }
-    close(fds[1]);
-    if (pid_ < 0) {
-        close(fds[0]);
-        return;
-    }
-    reader_ = std::thread([this, fd = fds[0]] { Read(fd); });
+    const test_support::SpawnedChild child = test_support::Spawn(command);
+    if (child.pid < 0) return;
+    pid_ = child.pid;
+    reader_ = std::thread([this, fd = child.out] { Read(fd); });
 }
 
 ClientProcess::~ClientProcess() {
