@@ -102,6 +102,19 @@ install(FILES ${PROJECT_BINARY_DIR}/CorvaneConfig.cmake ${PROJECT_BINARY_DIR}/Co
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/CorvaneResources.cmake DESTINATION ${corvane_package_dir}
         COMPONENT development)
 
+# The licence goes with the libraries, so that every installation carries it. Its copyright
+# line, read here, is the one the .pc files and the Debian packages' copyright files carry
+# (corvane_copyright; corvane_licence_text: the licence's text after it).
+set(CORVANE_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/corvane)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CORVANE_DOC_DIR} COMPONENT runtime)
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE corvane_licence_text)
+# LICENSE: its copyright line, a blank line, the licence's text.
+if(NOT corvane_licence_text MATCHES "^Copyright \\(C\\) ([^\n]+)\n\n(.*)$")
+  message(FATAL_ERROR "LICENSE does not start with its copyright line")
+endif()
+set(corvane_copyright "${CMAKE_MATCH_1}")
+string(STRIP "${CMAKE_MATCH_2}" corvane_licence_text)
+
 # The .pc files find the prefix from where they lie, so that an installed tree can move. They
 # give programs a run path to the library folder, unless the loader searches it anyway (/usr).
 file(RELATIVE_PATH corvane_pc_to_prefix /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
@@ -114,10 +127,6 @@ foreach(pc corvane-network corvane corvaneui)
   install(FILES ${PROJECT_BINARY_DIR}/${pc}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
           COMPONENT development)
 endforeach()
-
-# The licence goes with the libraries, so that every installation carries it.
-set(CORVANE_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/corvane)
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CORVANE_DOC_DIR} COMPONENT runtime)
 
 # Where an installation puts things and which display drivers it holds, for the install test
 # and the package test, which use an installed prefix from outside this build (VERSION, LIBDIR,

@@ -40,14 +40,8 @@ endforeach()
 # Every Debian package carries the licence as share/doc/<package>/copyright, in the machine-
 # readable form. Only a package's own installation takes it: a plain install has
 # share/doc/corvane/LICENSE instead.
-file(READ ${PROJECT_SOURCE_DIR}/LICENSE corvane_licence)
-# LICENSE: its copyright line, a blank line, the licence's text.
-if(NOT corvane_licence MATCHES "^Copyright \\(C\\) ([^\n]+)\n\n(.*)$")
-  message(FATAL_ERROR "LICENSE does not start with its copyright line")
-endif()
-set(corvane_copyright "${CMAKE_MATCH_1}")
-string(STRIP "${CMAKE_MATCH_2}" corvane_licence)
-string(REGEX REPLACE "\n\n" "\n.\n" corvane_licence "${corvane_licence}")
+# The copyright line and the licence's text come from LICENSE (CorvaneInstall.cmake).
+string(REGEX REPLACE "\n\n" "\n.\n" corvane_licence "${corvane_licence_text}")
 string(REGEX REPLACE "\n" "\n " corvane_licence "${corvane_licence}")
 set(corvane_debian_copyright ${PROJECT_BINARY_DIR}/debian/copyright)
 file(WRITE ${corvane_debian_copyright}
