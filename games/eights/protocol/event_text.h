@@ -22,7 +22,10 @@ std::string CardList(std::span<const Card> cards);
 template <typename T, std::size_t N>
 std::string NumberList(const std::array<T, N>& values) {
     std::string out;
-    for (std::size_t i = 0; i < N; ++i) out += (i ? "," : "") + std::to_string(values[i]);
+    for (std::size_t i = 0; i < N; ++i) {
+        if (i) out += ',';
+        out += std::to_string(values[i]);
+    }
     return out;
 }
 // A seat number, or "-" for none.
