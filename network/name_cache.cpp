@@ -69,7 +69,9 @@ NameCache::Status NameCache::Find(const std::string& name, std::vector<Endpoint>
     if ((record.status == Status::kLookingUp && !record.resolver) || retry) {
         record.status = Status::kLookingUp;
         record.resolver = std::make_unique<NameResolver>(name, 0, lookup_);
-        Settle(record);  // a lookup that could not start has already failed
+        // This call answers that the lookup runs, however soon its worker ends: a datagram for a
+        // name not yet looked up waits for it. Only a lookup that could not start has failed.
+        if (!record.resolver->Started()) Settle(record);
     }
     if (record.status == Status::kFound && addresses != nullptr) {
         addresses->clear();

@@ -36,7 +36,8 @@ public:
     enum class Status { kLookingUp, kFound, kNotFound };
     // What is known of `name` (ASCII case aside), with its addresses when found: the one a
     // connection reached first, then the others in the system's order, ports 0. Starts a lookup
-    // when nothing is known yet, or when the name was not found kRetryAfter ago or longer.
+    // when nothing is known yet, or when the name was not found kRetryAfter ago or longer; the
+    // call that starts one answers kLookingUp however soon it ends, unless it could not start.
     Status Find(const std::string& name, std::vector<Endpoint>* addresses);
     // A connection's own lookup of `name` gave `addresses` (empty: not found).
     void Learn(const std::string& name, std::vector<Endpoint> addresses);

@@ -32,6 +32,9 @@ public:
     NameResolver& operator=(const NameResolver&) = delete;
 
     bool Done() const;
+    // False when no worker could be made: the lookup has then failed already (Done, nothing
+    // found).
+    bool Started() const { return thread_.joinable(); }
     std::vector<Endpoint> Take();
 
 private:

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -78,6 +79,19 @@ TEST(NameCache, ANameNotFoundIsAskedAgainOnlyAfterTheRetryInterval) {
     now += std::chrono::milliseconds(1);
     EXPECT_EQ(Settled(cache, "late.test", nullptr), Status::kFound);
     EXPECT_EQ(*lookup.calls, 2);
+}
+
+// A datagram for a name never looked up waits for it, even when the lookup fails at once: the
+// Find that starts a lookup answers that it runs, whatever the worker has done by then. Each
+// new name races the worker afresh, so that a lost race shows within the loop.
+TEST(NameCache, TheFindThatStartsALookupAnswersLookingUpHoweverSoonTheLookupEnds) {
+    CountingLookup lookup;  // not found, at once
+    NameCache cache(lookup.Function());
+    for (int i = 0; i < 2000; ++i) {
+        const std::string name = "gone" + std::to_string(i) + ".test";
+        ASSERT_EQ(cache.Find(name, nullptr), Status::kLookingUp) << name;
+        ASSERT_EQ(Settled(cache, name, nullptr), Status::kNotFound) << name;
+    }
 }
 
 }  // namespace
