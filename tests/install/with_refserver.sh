@@ -8,18 +8,21 @@ refserver=$1
 folder=$2
 shift 2
 cd "$folder"
+# Emptied here: the redirection below is made by the forked shell, which may run only after the
+# loop has read the line a server of an earlier run left, with that server's port.
+: >refserver.log
 "$refserver" --no-commands >refserver.log 2>&1 &
 server=$!
 trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true' EXIT
 line=
 for _ in $(seq 200); do
   line=$(head -n 1 refserver.log 2>/dev/null || true)
-  case $line in "refserver listening"*) break ;; esac
+  case $line in "refserver listening tcp="*" udp="*) break ;; esac
   kill -0 "$server" 2>/dev/null || break
   sleep 0.05
 done
 case $line in
-  "refserver listening"*) ;;
+  "refserver listening tcp="*" udp="*) ;;
   *) echo "with_refserver.sh: the reference server did not start:" >&2; cat refserver.log >&2; exit 1 ;;
 esac
 port=${line#*tcp=}
