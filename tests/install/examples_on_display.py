@@ -56,9 +56,13 @@ def windows_of(pid, environment):
 
 
 def start_xvfb():
+    # -noreset: an X server resets when its last client leaves, and drops a client that connects
+    # meanwhile. The screen grabs come and go while the program is still starting, and its
+    # connect would then fail now and then.
     read, write = os.pipe()
     server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+        ["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+         "-noreset"],
         pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write)
     number = b""
@@ -87,8 +91,9 @@ def check_display(width, height, command):
         print(f"skipped: {', '.join(missing)} missing: the example is not run on a display")
         return
     server, display = start_xvfb()
-    environment = dict(os.environ, DISPLAY=display)
-    environment.pop("CORVANE_DISPLAY", None)
+    # The driver by name, so that a display that cannot start says so in the program's output
+    # instead of falling back to the in-memory screen without a word.
+    environment = dict(os.environ, DISPLAY=display, CORVANE_DISPLAY="sdl")
     environment.pop("WAYLAND_DISPLAY", None)
     # The display's own libraries keep allocations until exit, which LeakSanitizer cannot
     # attribute; leaks of our code are checked by the runs on the in-memory screen.
