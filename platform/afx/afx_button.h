@@ -24,4 +24,9 @@ public:
 
 protected:
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
+private:
+    // The window's Create stays out of a button's interface, as the Create above hides it: named
+    // here so that the hiding is meant, not an accident of the overloads.
+    using CWnd::Create;
 };

@@ -35,6 +35,9 @@ protected:
     virtual void OnCancel();
 
 private:
+    // The window's Create stays out of a dialog's interface, as the Create above hides it: named
+    // here so that the hiding is meant, not an accident of the overloads.
+    using CWnd::Create;
     bool FindTemplate(const void*& data, std::size_t& size, HINSTANCE& module) const;
     CString m_strTemplateName;
 
