@@ -115,10 +115,14 @@ table inet filter {
 NAT_KINDS = {"port-preserving": "", "symmetric": "fully-random"}
 
 
-def loss_table(kinds, percent):
+def loss_table(kinds, percent, periodic=(), every=4):
     """A table that drops `percent` of each kind of packet arriving, counting each kind.
-    `kinds`: (nftables match, comment) pairs, tried in order."""
+    `kinds`: (nftables match, comment) pairs, tried in order; before them, the `periodic` pairs,
+    of which exactly every `every`-th packet is dropped (never two in a row)."""
     rules = "".join(
+        '    %s numgen inc mod %d %d counter drop comment "%s"\n    %s accept\n'
+        % (match, every, every - 1, comment, match) for match, comment in periodic)
+    rules += "".join(
         '    %s numgen random mod 100 < %d counter drop comment "%s"\n    %s accept\n'
         % (match, percent, comment, match) for match, comment in kinds)
     return ("table inet loss {\n  chain input {\n    type filter hook input priority 0;\n" +

@@ -21,9 +21,12 @@ r2 and r3 keep a client's port for every destination (port-preserving), so the p
 meet straight; c4 and c5 can never reach each other straight, and talk through the rendezvous
 server's relay. Every client host reaches its next hop through vde_switch and wirefilter between
 tap devices, which delay every frame with jitter; every host drops 27% of the UDP it receives
-(nftables random drops, counted per kind of datagram). All clients read a private hosts file (bind-mounted in a
-mount namespace of their own) that lists "::1 localhost" first and names the server
-"game.test" with both its addresses.
+(nftables random drops, counted per kind of datagram), except the peers' registers and
+keep-alives (straight and relayed), of which it drops every fourth of each sender's: they go
+only every few seconds, and three lost in a row end a session or a registration, which 27% at
+random brings about in a few runs in a hundred. All clients read a private hosts file
+(bind-mounted in a mount namespace of their own) that lists "::1 localhost" first and names
+the server "game.test" with both its addresses.
 
 The timeline (ms from the start): session datagrams 0-9000; the loss counters are read at
 10000 and both servers stop; they start again at 11500 and the links reconnect; session
@@ -45,6 +48,8 @@ from netns_lab import (Checks, Failure, Lab, check_can_run, fields, in_ns, loss_
                        on_stop_clean_up, read, sweep_stale, wait_for)
 
 LOSS_PERCENT = 27
+PERIODIC_LOSS = 4  # registers and keep-alives: every fourth of each sender's (see periodic_kinds)
+KEEP_ALIVE = 300
 GAME_PORT = 7000
 RENDEZVOUS_PORT = 7100
 SILENT_PORT = 7998  # the server host drops these SYNs
@@ -99,7 +104,7 @@ class Harness(Lab):
             self.nat_router("r" + n, "c" + n, int(n), kind)
         self.nft("srv", SERVER_RULES)
         for client in CLIENT_IDS:
-            self.nft(client, CLIENT_RULES)
+            self.nft(client, client_rules(client))
 
         with open(os.path.join(self.work, "hosts"), "w") as hosts:
             hosts.write("::1 localhost ip6-localhost\n127.0.0.1 localhost\n"
@@ -194,6 +199,44 @@ class Harness(Lab):
         super().close(list(self.clients.values()) + self.servers)
 
 
+# A peer message of `length` bytes as nftables matches it (@th counts bits from the start of
+# the UDP header, which is 8 bytes long): its type, and the sender's id at byte 2 (101, 300,
+# 204) or 6 (103), both little-endian; a relayed keep-alive (7 bytes) follows a 204's 6 bytes
+# and a 103's 10.
+def peer_message(type_code, id_at, peer_id, length, inner_at=None):
+    def field(byte, value, size):
+        raw = int.from_bytes(value.to_bytes(size, "little"), "big")
+        return "@th,%d,%d 0x%0*x" % (64 + 8 * byte, 8 * size, 2 * size, raw)
+
+    match = "udp length %d %s %s" % (8 + length, field(0, type_code, 2),
+                                     field(id_at, peer_id, 4))
+    if inner_at is not None:
+        match += " " + field(inner_at, KEEP_ALIVE, 2)
+    return match
+
+
+# Registers and keep-alives, straight or relayed, are repeated only every few seconds: three of
+# a sender's lost in a row make its peer drop a live session, or keep it from registering before
+# its peer leaves, and a check fails by chance. These kinds lose exactly every PERIODIC_LOSS-th
+# datagram of each sender instead, on each hop: about as many, never two in a row.
+def periodic_kinds(host):
+    kinds = []
+    for role, peer_id in CLIENT_IDS.items():
+        if host == "srv":
+            kinds += [("udp dport %d %s" % (RENDEZVOUS_PORT, peer_message(101, 2, peer_id, 6)),
+                       "register-" + role),
+                      ("udp dport %d %s" % (RENDEZVOUS_PORT,
+                                            peer_message(103, 6, peer_id, 17, inner_at=10)),
+                       "relay-keep-alive-" + role)]
+        elif role != host:
+            kinds += [("udp sport != %d %s" % (GAME_PORT, peer_message(KEEP_ALIVE, 2, peer_id, 6)),
+                       "keep-alive-" + role),
+                      ("udp sport %d %s" % (RENDEZVOUS_PORT,
+                                            peer_message(204, 2, peer_id, 13, inner_at=6)),
+                       "relayed-keep-alive-" + role)]
+    return kinds
+
+
 # The server host: session datagrams counted per client as they arrive (L's both ways, since it
 # lives here) and the rendezvous server's; and a port whose SYNs go unanswered.
 SERVER_RULES = loss_table([
@@ -203,15 +246,16 @@ SERVER_RULES = loss_table([
     ("ip saddr 198.51.100.2 udp dport %d" % GAME_PORT, "up-c2"),
     ("ip saddr 198.51.100.3 udp dport %d" % GAME_PORT, "up-c3"),
     ("udp dport %d" % RENDEZVOUS_PORT, "rendezvous"),
-], LOSS_PERCENT) + """
+], LOSS_PERCENT, periodic_kinds("srv"), PERIODIC_LOSS) + """
 table inet filter {
   chain input { type filter hook input priority 0; tcp dport %d drop; }
 }
 """ % SILENT_PORT
 
 # A client host: the session datagrams from the server, and all other UDP.
-CLIENT_RULES = loss_table([("udp sport %d" % GAME_PORT, "down"), ("meta l4proto udp", "other")],
-                          LOSS_PERCENT)
+def client_rules(host):
+    return loss_table([("udp sport %d" % GAME_PORT, "down"), ("meta l4proto udp", "other")],
+                      LOSS_PERCENT, periodic_kinds(host), PERIODIC_LOSS)
 
 
 def reports(lines, kind):
