@@ -20,7 +20,10 @@ std::string EscapedName(std::wstring_view name) {
 std::string CardList(std::span<const Card> cards) {
     if (cards.empty()) return "-";
     std::string out;
-    for (Card card : cards) out += (out.empty() ? "" : ",") + CardName(card);
+    for (Card card : cards) {
+        if (!out.empty()) out += ',';
+        out += CardName(card);
+    }
     return out;
 }
 
