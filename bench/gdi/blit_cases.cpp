@@ -20,15 +20,16 @@ using u32 = std::uint32_t;
 constexpr u32 kKeyRaw = 0x00FF00FF;  // magenta as a 32-bit pixel
 constexpr COLORREF kKey = RGB(255, 0, 255);
 
-// Up to 512 x 512 a blit draws into a 1024 x 768 frame at a spot away from its edges, as
-// sprites do; larger ones fill a frame of their own size.
-struct Frame {
-    int w, h, x, y;
-    std::size_t Offset() const { return std::size_t(y) * w + x; }
+// Where a blit lands: a sprite at a spot away from the frame's edges, as sprites are drawn, or
+// the whole frame.
+struct Geometry {
+    int frameWidth;
+    int x, y;  // the destination's top left corner in the frame
+    int w, h;  // the destination's size
 };
-Frame FrameFor(int side) {
-    if (side <= 512) return {1024, 768, 96, 64};
-    return {side, side, 0, 0};
+Geometry GeometryOf(const CaseKey& key) {
+    if (key.side == kWholeFrame) return {key.frameWidth, 0, 0, key.frameWidth, kFrameHeight};
+    return {key.frameWidth, 96, 64, key.side, key.side};
 }
 
 [[noreturn]] void Fail(const char* what) {
@@ -161,19 +162,19 @@ struct SdlSurface {
     ~SdlSurface() { SDL_FreeSurface(surface); }
 };
 
-// ---- the anchor ----
+// ---- the anchors ----
 
-// Rows of a w x h image copied to where the blit puts them in the frame.
+// Rows of a w x h image copied to where the blit puts them in a frame `pitch` pixels wide.
 struct RowCopy {
-    int w, h;
-    Frame frame;
+    Geometry g;
+    int pitch;
     const u32* src;
     u32* dst;
     void Run() {
-        const std::size_t at = frame.Offset();
-        for (int y = 0; y < h; ++y) {
-            std::memcpy(dst + at + std::size_t(y) * frame.w, src + std::size_t(y) * w,
-                        std::size_t(w) * 4);
+        u32* to = dst + std::size_t(g.y) * pitch + g.x;
+        for (int y = 0; y < g.h; ++y) {
+            std::memcpy(to + std::size_t(y) * pitch, src + std::size_t(y) * g.w,
+                        std::size_t(g.w) * 4);
         }
     }
 };
@@ -186,22 +187,31 @@ std::shared_ptr<T> Keep(Case& c, Args&&... args) {
 }
 
 // Every side draws into the same frame memory (our DIB section's), so that where its pages
-// happen to lie in the caches and the TLB is the same for all of them; the anchor copies from
-// `source` (side x side 32-bit pixels) or from rows of its own.
+// happen to lie in the caches and the TLB, and how its rows fall against the source's, are the
+// same for all of them: the anchor too, with its own row pitch, in rows that the frame has
+// below its last for it. The memcpy sides copy from `source` (w x h 32-bit pixels) or from rows
+// of their own.
 struct Frames {
     std::shared_ptr<OurBitmap> ours;
     std::shared_ptr<PixmanImage> pixman;
     std::shared_ptr<SdlSurface> sdl;
 };
-Frames SharedFrame(Case& c, int side, Frame f, unsigned seed, const void* source) {
+Frames SharedFrame(Case& c, const Geometry& g, unsigned seed, const void* source) {
+    const int anchorWidth = AnchorWidth(g.frameWidth);
+    const int rows = (anchorWidth * kFrameHeight + g.frameWidth - 1) / g.frameWidth;
     Frames out;
-    out.ours = Keep<OurBitmap>(c, f.w, f.h, Pixels(f.w, f.h, seed, false));
-    out.pixman = Keep<PixmanImage>(c, f.w, f.h, PIXMAN_x8r8g8b8, out.ours->bits);
-    out.sdl = Keep<SdlSurface>(c, f.w, f.h, out.ours->bits);
+    out.ours = Keep<OurBitmap>(c, g.frameWidth, rows, Pixels(g.frameWidth, rows, seed, false));
+    out.pixman = Keep<PixmanImage>(c, g.frameWidth, kFrameHeight, PIXMAN_x8r8g8b8, out.ours->bits);
+    out.sdl = Keep<SdlSurface>(c, g.frameWidth, kFrameHeight, out.ours->bits);
     const u32* from = static_cast<const u32*>(source);
-    if (!from) from = Keep<std::vector<u32>>(c, Pixels(side, side, 1, false))->data();
-    auto rows = Keep<RowCopy>(c, RowCopy{side, side, f, from, static_cast<u32*>(out.ours->bits)});
-    c.sides.insert(c.sides.begin(), Side{"memcpy", [rows] { rows->Run(); }, nullptr});
+    if (!from) from = Keep<std::vector<u32>>(c, Pixels(g.w, g.h, 1, false))->data();
+    u32* frame = static_cast<u32*>(out.ours->bits);
+    auto here = Keep<RowCopy>(c, RowCopy{g, g.frameWidth, from, frame});
+    auto anchor = Keep<RowCopy>(c, RowCopy{g, anchorWidth, from, frame});
+    auto name = [](int width) { return "memcpy, rows " + std::to_string(width * 4) + " B apart"; };
+    c.sides.insert(c.sides.begin(),
+                   {Side{name(g.frameWidth), [here] { here->Run(); }, nullptr},
+                    Side{name(anchorWidth), [anchor] { anchor->Run(); }, nullptr}});
     return out;
 }
 
@@ -216,154 +226,156 @@ void AddOurs(Case& c, std::function<void()> run) {
                        }});
 }
 
-void AddCopy(Case& c, int side, Frame f) {
-    auto os = Keep<OurBitmap>(c, side, side, Pixels(side, side, 2, false));
-    const Frames frame = SharedFrame(c, side, f, 3, os->bits);
+std::string SizeText(int w, int h) {
+    return std::to_string(w) + "x" + std::to_string(h);
+}
+
+void AddCopy(Case& c, const Geometry& g) {
+    auto os = Keep<OurBitmap>(c, g.w, g.h, Pixels(g.w, g.h, 2, false));
+    const Frames frame = SharedFrame(c, g, 3, os->bits);
     auto od = frame.ours;
-    AddOurs(c, [=] { BitBlt(od->dc, f.x, f.y, side, side, os->dc, 0, 0, SRCCOPY); });
+    AddOurs(c, [=] { BitBlt(od->dc, g.x, g.y, g.w, g.h, os->dc, 0, 0, SRCCOPY); });
 
-    auto ps = Keep<PixmanImage>(c, side, side, PIXMAN_x8r8g8b8, os->bits);
-    auto pd = frame.pixman;
-    c.sides.push_back({"pixman",
-                       [=] {
-                           pixman_image_composite32(PIXMAN_OP_SRC, ps->image, nullptr, pd->image, 0,
-                                                    0, 0, 0, f.x, f.y, side, side);
-                       },
-                       nullptr});
+    u32* from = static_cast<u32*>(os->bits);
+    u32* to = static_cast<u32*>(od->bits);
+    c.sides.push_back(
+        {"pixman_blt",
+         [=] { pixman_blt(from, to, g.w, g.frameWidth, 32, 32, 0, 0, g.x, g.y, g.w, g.h); },
+         nullptr});
 
-    auto ss = Keep<SdlSurface>(c, side, side, os->bits);
+    auto ss = Keep<SdlSurface>(c, g.w, g.h, os->bits);
     auto sd = frame.sdl;
     c.sides.push_back({"SDL",
                        [=] {
-                           SDL_Rect to{f.x, f.y, side, side};
-                           SDL_BlitSurface(ss->surface, nullptr, sd->surface, &to);
+                           SDL_Rect at{g.x, g.y, g.w, g.h};
+                           SDL_BlitSurface(ss->surface, nullptr, sd->surface, &at);
                        },
                        nullptr});
 }
 
-void AddStretch(Case& c, int side, Frame f) {
-    const int s = std::max(1, side / 2);
-    auto os = Keep<OurBitmap>(c, s, s, Pixels(s, s, 4, false));
-    const Frames frame = SharedFrame(c, side, f, 5, nullptr);
+// A stretch of an sw x sh image to the destination's size.
+void AddStretch(Case& c, const Geometry& g, int sw, int sh) {
+    c.size = SizeText(sw, sh) + "->" + SizeText(g.w, g.h);
+    auto os = Keep<OurBitmap>(c, sw, sh, Pixels(sw, sh, 4, false));
+    const Frames frame = SharedFrame(c, g, 5, nullptr);
     auto od = frame.ours;
     SetStretchBltMode(od->dc, COLORONCOLOR);
-    AddOurs(c, [=] { StretchBlt(od->dc, f.x, f.y, side, side, os->dc, 0, 0, s, s, SRCCOPY); });
+    AddOurs(c, [=] { StretchBlt(od->dc, g.x, g.y, g.w, g.h, os->dc, 0, 0, sw, sh, SRCCOPY); });
 
-    auto ps = Keep<PixmanImage>(c, s, s, PIXMAN_x8r8g8b8, os->bits);
+    auto ps = Keep<PixmanImage>(c, sw, sh, PIXMAN_x8r8g8b8, os->bits);
     auto pd = frame.pixman;
     pixman_transform_t scale;
-    pixman_transform_init_scale(&scale, pixman_double_to_fixed(double(s) / side),
-                                pixman_double_to_fixed(double(s) / side));
+    pixman_transform_init_scale(&scale, pixman_double_to_fixed(double(sw) / g.w),
+                                pixman_double_to_fixed(double(sh) / g.h));
     pixman_image_set_transform(ps->image, &scale);
     pixman_image_set_filter(ps->image, PIXMAN_FILTER_NEAREST, nullptr, 0);
     c.sides.push_back({"pixman",
                        [=] {
                            pixman_image_composite32(PIXMAN_OP_SRC, ps->image, nullptr, pd->image, 0,
-                                                    0, 0, 0, f.x, f.y, side, side);
+                                                    0, 0, 0, g.x, g.y, g.w, g.h);
                        },
                        nullptr});
 
-    auto ss = Keep<SdlSurface>(c, s, s, os->bits);
+    auto ss = Keep<SdlSurface>(c, sw, sh, os->bits);
     auto sd = frame.sdl;
     c.sides.push_back({"SDL",
                        [=] {
-                           SDL_Rect to{f.x, f.y, side, side};
-                           SDL_BlitScaled(ss->surface, nullptr, sd->surface, &to);
+                           SDL_Rect at{g.x, g.y, g.w, g.h};
+                           SDL_BlitScaled(ss->surface, nullptr, sd->surface, &at);
                        },
                        nullptr});
 }
 
-void AddTransparent(Case& c, int side, Frame f) {
-    const auto pixels = Pixels(side, side, 6, true);
-    auto os = Keep<OurBitmap>(c, side, side, pixels);
-    const Frames frame = SharedFrame(c, side, f, 7, os->bits);
+void AddTransparent(Case& c, const Geometry& g) {
+    const auto pixels = Pixels(g.w, g.h, 6, true);
+    auto os = Keep<OurBitmap>(c, g.w, g.h, pixels);
+    const Frames frame = SharedFrame(c, g, 7, os->bits);
     auto od = frame.ours;
-    AddOurs(c,
-            [=] { TransparentBlt(od->dc, f.x, f.y, side, side, os->dc, 0, 0, side, side, kKey); });
+    AddOurs(c, [=] { TransparentBlt(od->dc, g.x, g.y, g.w, g.h, os->dc, 0, 0, g.w, g.h, kKey); });
 
     // pixman keys no colour: the same sprite with the key as alpha 0, drawn OVER.
     std::vector<u32> alpha(pixels);
     for (u32& v : alpha) v = v == kKeyRaw ? 0u : (v | 0xFF000000u);
-    auto ps = Keep<PixmanImage>(c, side, side, PIXMAN_a8r8g8b8, alpha);
+    auto ps = Keep<PixmanImage>(c, g.w, g.h, PIXMAN_a8r8g8b8, alpha);
     auto pd = frame.pixman;
     c.sides.push_back({"pixman OVER",
                        [=] {
                            pixman_image_composite32(PIXMAN_OP_OVER, ps->image, nullptr, pd->image,
-                                                    0, 0, 0, 0, f.x, f.y, side, side);
+                                                    0, 0, 0, 0, g.x, g.y, g.w, g.h);
                        },
                        nullptr});
 
-    auto ss = Keep<SdlSurface>(c, side, side, os->bits);
+    auto ss = Keep<SdlSurface>(c, g.w, g.h, os->bits);
     auto sd = frame.sdl;
     SDL_SetColorKey(ss->surface, SDL_TRUE, kKeyRaw);
     c.sides.push_back({"SDL",
                        [=] {
-                           SDL_Rect to{f.x, f.y, side, side};
-                           SDL_BlitSurface(ss->surface, nullptr, sd->surface, &to);
+                           SDL_Rect at{g.x, g.y, g.w, g.h};
+                           SDL_BlitSurface(ss->surface, nullptr, sd->surface, &at);
                        },
                        nullptr});
 }
 
 // The first and third blits of the sprite-with-mask sequence: SRCINVERT the colour image.
-void AddMaskInvert(Case& c, int side, Frame f) {
-    auto os = Keep<OurBitmap>(c, side, side, Pixels(side, side, 8, false));
-    const Frames frame = SharedFrame(c, side, f, 9, os->bits);
+void AddMaskInvert(Case& c, const Geometry& g) {
+    auto os = Keep<OurBitmap>(c, g.w, g.h, Pixels(g.w, g.h, 8, false));
+    const Frames frame = SharedFrame(c, g, 9, os->bits);
     auto od = frame.ours;
-    AddOurs(c, [=] { BitBlt(od->dc, f.x, f.y, side, side, os->dc, 0, 0, SRCINVERT); });
+    AddOurs(c, [=] { BitBlt(od->dc, g.x, g.y, g.w, g.h, os->dc, 0, 0, SRCINVERT); });
     // Neither library has a bitwise XOR blit; ADD reads and writes the same bytes.
-    auto ps = Keep<PixmanImage>(c, side, side, PIXMAN_x8r8g8b8, os->bits);
+    auto ps = Keep<PixmanImage>(c, g.w, g.h, PIXMAN_x8r8g8b8, os->bits);
     auto pd = frame.pixman;
     c.sides.push_back({"pixman ADD",
                        [=] {
                            pixman_image_composite32(PIXMAN_OP_ADD, ps->image, nullptr, pd->image, 0,
-                                                    0, 0, 0, f.x, f.y, side, side);
+                                                    0, 0, 0, g.x, g.y, g.w, g.h);
                        },
                        nullptr});
-    auto ss = Keep<SdlSurface>(c, side, side, os->bits);
+    auto ss = Keep<SdlSurface>(c, g.w, g.h, os->bits);
     auto sd = frame.sdl;
     SDL_SetSurfaceBlendMode(ss->surface, SDL_BLENDMODE_ADD);
     c.sides.push_back({"SDL ADD",
                        [=] {
-                           SDL_Rect to{f.x, f.y, side, side};
-                           SDL_BlitSurface(ss->surface, nullptr, sd->surface, &to);
+                           SDL_Rect at{g.x, g.y, g.w, g.h};
+                           SDL_BlitSurface(ss->surface, nullptr, sd->surface, &at);
                        },
                        nullptr});
 }
 
 // The second blit of the mask path: SRCAND the monochrome mask (text colour black, background
 // white): the destination stays where the mask is 1 and turns black where it is 0.
-void AddMaskAnd(Case& c, int side, Frame f) {
-    const int ddbRow = ((side + 7) / 8 + 1) / 2 * 2;
-    const auto ddbBits = MonoBits(side, side, 2, 10);
-    auto om = Keep<OurBitmap>(c, side, side, ddbBits);
-    const Frames frame = SharedFrame(c, side, f, 9, nullptr);
+void AddMaskAnd(Case& c, const Geometry& g) {
+    const int ddbRow = ((g.w + 7) / 8 + 1) / 2 * 2;
+    const auto ddbBits = MonoBits(g.w, g.h, 2, 10);
+    auto om = Keep<OurBitmap>(c, g.w, g.h, ddbBits);
+    const Frames frame = SharedFrame(c, g, 9, nullptr);
     auto od = frame.ours;
     SetTextColor(od->dc, RGB(0, 0, 0));
     SetBkColor(od->dc, RGB(255, 255, 255));
-    AddOurs(c, [=] { BitBlt(od->dc, f.x, f.y, side, side, om->dc, 0, 0, SRCAND); });
+    AddOurs(c, [=] { BitBlt(od->dc, g.x, g.y, g.w, g.h, om->dc, 0, 0, SRCAND); });
 
-    const int pixRow = ((side + 7) / 8 + 3) / 4 * 4;
-    std::vector<std::uint8_t> pixBits(static_cast<std::size_t>(pixRow) * side);
-    for (int y = 0; y < side; ++y)
+    const int pixRow = ((g.w + 7) / 8 + 3) / 4 * 4;
+    std::vector<std::uint8_t> pixBits(static_cast<std::size_t>(pixRow) * g.h);
+    for (int y = 0; y < g.h; ++y)
         std::memcpy(&pixBits[std::size_t(y) * pixRow], &ddbBits[std::size_t(y) * ddbRow],
-                    static_cast<std::size_t>((side + 7) / 8));
-    auto pm = Keep<PixmanImage>(c, side, side, pixBits);
+                    static_cast<std::size_t>((g.w + 7) / 8));
+    auto pm = Keep<PixmanImage>(c, g.w, g.h, pixBits);
     auto pd = frame.pixman;
     c.sides.push_back({"pixman IN_REVERSE a1",
                        [=] {
                            pixman_image_composite32(PIXMAN_OP_IN_REVERSE, pm->image, nullptr,
-                                                    pd->image, 0, 0, 0, 0, f.x, f.y, side, side);
+                                                    pd->image, 0, 0, 0, 0, g.x, g.y, g.w, g.h);
                        },
                        nullptr});
 
     // The same result: 1 bits keyed out, 0 bits drawn black.
-    auto sm = Keep<SdlSurface>(c, side, side, ddbBits, ddbRow);
+    auto sm = Keep<SdlSurface>(c, g.w, g.h, ddbBits, ddbRow);
     auto sd = frame.sdl;
     SDL_SetColorKey(sm->surface, SDL_TRUE, 1);
     c.sides.push_back({"SDL 1-bit keyed",
                        [=] {
-                           SDL_Rect to{f.x, f.y, side, side};
-                           SDL_BlitSurface(sm->surface, nullptr, sd->surface, &to);
+                           SDL_Rect at{g.x, g.y, g.w, g.h};
+                           SDL_BlitSurface(sm->surface, nullptr, sd->surface, &at);
                        },
                        nullptr});
 }
@@ -374,8 +386,12 @@ std::string NameOf(Blit blit) {
     switch (blit) {
         case Blit::kCopy:
             return "BitBlt SRCCOPY";
-        case Blit::kStretch:
+        case Blit::kStretch2:
             return "StretchBlt COLORONCOLOR, 2x";
+        case Blit::kStretch3_2:
+            return "StretchBlt COLORONCOLOR, 1.5x";
+        case Blit::kShrink:
+            return "StretchBlt COLORONCOLOR, 0.75x";
         case Blit::kTransparent:
             return "TransparentBlt";
         case Blit::kMaskInvert:
@@ -385,24 +401,35 @@ std::string NameOf(Blit blit) {
     }
 }
 
+int AnchorWidth(int frameWidth) {
+    return frameWidth * 4 % 4096 == 0 ? frameWidth + 16 : frameWidth;
+}
+
 Case MakeCase(const CaseKey& key) {
     Case c;
-    const Frame f = FrameFor(key.side);
+    const Geometry g = GeometryOf(key);
+    c.size = SizeText(g.w, g.h);
     switch (key.blit) {
         case Blit::kCopy:
-            AddCopy(c, key.side, f);
+            AddCopy(c, g);
             break;
-        case Blit::kStretch:
-            AddStretch(c, key.side, f);
+        case Blit::kStretch2:
+            AddStretch(c, g, std::max(1, g.w / 2), std::max(1, g.h / 2));
+            break;
+        case Blit::kStretch3_2:
+            AddStretch(c, g, std::max(1, (2 * g.w + 1) / 3), std::max(1, (2 * g.h + 1) / 3));
+            break;
+        case Blit::kShrink:
+            AddStretch(c, g, (4 * g.w + 2) / 3, (4 * g.h + 2) / 3);
             break;
         case Blit::kTransparent:
-            AddTransparent(c, key.side, f);
+            AddTransparent(c, g);
             break;
         case Blit::kMaskInvert:
-            AddMaskInvert(c, key.side, f);
+            AddMaskInvert(c, g);
             break;
         case Blit::kMaskAnd:
-            AddMaskAnd(c, key.side, f);
+            AddMaskAnd(c, g);
             break;
     }
     return c;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <numeric>
+#include <random>
 
 namespace gdi_bench {
 namespace {
@@ -17,11 +19,11 @@ double SecondsFor(const Side& side, int iterations) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Enough iterations for about 200 microseconds of the anchor: long enough that the clock's grain
-// does not count, short enough that most batches run undisturbed.
-int IterationsFor(const Side& anchor) {
+// Enough iterations for about a millisecond of the first side: long enough that the clock's
+// grain does not count, short enough that most batches run undisturbed.
+int IterationsFor(const Side& first) {
     int n = 1;
-    while (SecondsFor(anchor, n) < 1e-3 && n < (1 << 20)) n *= 2;
+    while (SecondsFor(first, n) < 1e-3 && n < (1 << 20)) n *= 2;
     return n;
 }
 
@@ -34,27 +36,41 @@ Spread SpreadOf(const std::vector<double>& v) {
 
 }  // namespace
 
-std::vector<SideFigures> PairedRatios(const std::vector<Side>& sides, int rounds) {
+Spread Rounds::Ratio(std::size_t of, std::initializer_list<std::size_t> over) const {
+    std::vector<double> ratios;
+    for (std::size_t r = 0; r < seconds[of].size(); ++r) {
+        double least = 1e30;
+        for (std::size_t o : over) least = std::min(least, seconds[o][r]);
+        ratios.push_back(seconds[of][r] / least);
+    }
+    return SpreadOf(ratios);
+}
+
+Spread Rounds::Seconds(std::size_t of) const {
+    return SpreadOf(seconds[of]);
+}
+
+Rounds TimePaired(const std::vector<Side>& sides, int rounds) {
     const int iterations = IterationsFor(sides[0]);
     for (const Side& s : sides) SecondsFor(s, iterations);  // warm caches and lazy set-up
-    std::vector<std::vector<double>> ratios(sides.size()), perRun(sides.size());
-    std::vector<double> seconds(sides.size());
+    Rounds out;
+    out.seconds.resize(sides.size());
+    std::vector<double> best(sides.size());
+    // A new order for every batch: whatever a side leaves behind for the next falls on each
+    // side alike.
+    std::vector<std::size_t> order(sides.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::mt19937 shuffle(1);
     for (int r = 0; r < rounds; ++r) {
-        std::fill(seconds.begin(), seconds.end(), 1e30);
+        std::fill(best.begin(), best.end(), 1e30);
         for (int b = 0; b < kBatchesPerRound; ++b) {
-            for (std::size_t k = 0; k < sides.size(); ++k) {
-                const std::size_t i = (k + static_cast<std::size_t>(r + b)) % sides.size();
-                seconds[i] = std::min(seconds[i], SecondsFor(sides[i], iterations));
-            }
+            std::shuffle(order.begin(), order.end(), shuffle);
+            for (std::size_t i : order)
+                best[i] = std::min(best[i], SecondsFor(sides[i], iterations));
         }
         for (std::size_t i = 0; i < sides.size(); ++i) {
-            ratios[i].push_back(seconds[i] / seconds[0]);
-            perRun[i].push_back(seconds[i] / iterations);
+            out.seconds[i].push_back(best[i] / iterations);
         }
-    }
-    std::vector<SideFigures> out;
-    for (std::size_t i = 0; i < sides.size(); ++i) {
-        out.push_back({SpreadOf(ratios[i]), SpreadOf(perRun[i])});
     }
     return out;
 }
