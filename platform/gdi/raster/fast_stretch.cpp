@@ -1,6 +1,8 @@
 // Stretches in the destination's own format that combine nothing (COLORONCOLOR, or growing in
 // any mode): each destination row gathers its source pixels straight from the source row, and
-// a row taking the same source row as the row above copies that row instead.
+// a row taking the same source row as the row above copies that row instead. 32-bit images
+// stretched wider are widened a vector at a time, each row stored into every destination row
+// that repeats it.
 #include <platform/gdi/raster/internal/fast_engine.h>
 
 #include <cstring>
@@ -49,18 +51,30 @@ void DrawStretchedCopy(const RasterJob& job, const DstRows& rows) {
     int* cols = buf.Take(buf.colLo, rows.n);
     MapSpan(job.x, rows.x0, rows.n, cols, buf.Take(buf.colHi, rows.n));
 
-    const GatherFn gather = GatherFor(rows.bpp);
     const std::size_t n = rows.n, nbytes = rows.nbytes;
     const Surface& src = *job.src;
+    const bool grows = rows.bpp == 32 && !job.x.mirror && job.x.dn >= job.x.sn;
+    const auto avail = static_cast<std::size_t>(src.width);
+    const GatherFn gather = GatherFor(rows.bpp);
+    // Source row `sy` gathered into `repeats` rows from d.
+    auto gatherRows = [&](u8* d, std::ptrdiff_t pitch, std::size_t repeats, int sy) {
+        if (grows) {
+            kernels.grow32(d, pitch, repeats, src.Row(sy), cols, n, avail);
+            return;
+        }
+        gather(d, src.Row(sy), cols, n);
+        for (std::size_t k = 1; k < repeats; ++k) {
+            std::memcpy(d + static_cast<std::ptrdiff_t>(k) * pitch, d, nbytes);
+        }
+    };
     if (job.rop == 0xCC) {
-        // Straight into the destination; a repeated source row copies the row just made.
-        for (std::size_t r = 0; r < count; ++r) {
-            u8* d = rows.Row(rows.y0 + static_cast<long long>(r));
-            if (r > 0 && rowOf[r] == rowOf[r - 1]) {
-                std::memcpy(d, rows.Row(rows.y0 + static_cast<long long>(r) - 1), nbytes);
-            } else {
-                gather(d, src.Row(rowOf[r]), cols, n);
-            }
+        // Straight into the destination, every run of rows that take one source row at once.
+        for (std::size_t r = 0; r < count;) {
+            std::size_t repeats = 1;
+            while (r + repeats < count && rowOf[r + repeats] == rowOf[r]) ++repeats;
+            gatherRows(rows.Row(rows.y0 + static_cast<long long>(r)), rows.pitch, repeats,
+                       rowOf[r]);
+            r += repeats;
         }
         return;
     }
@@ -69,7 +83,7 @@ void DrawStretchedCopy(const RasterJob& job, const DstRows& rows) {
     const u8* pattern = PatternRow(job, rows, buf);
     const PixelKernels::Span span = kernels.span[SpanOpOf(job.rop)];
     for (std::size_t r = 0; r < count; ++r) {
-        if (r == 0 || rowOf[r] != rowOf[r - 1]) gather(row, src.Row(rowOf[r]), cols, n);
+        if (r == 0 || rowOf[r] != rowOf[r - 1]) gatherRows(row, 0, 1, rowOf[r]);
         span(rows.Row(rows.y0 + static_cast<long long>(r)), 0, row, 0, pattern, nbytes, 1, job.rop);
     }
 }

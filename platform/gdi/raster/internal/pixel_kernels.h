@@ -49,6 +49,14 @@ struct PixelKernels {
     using Keyed = void (*)(u8* d, std::ptrdiff_t dPitch, const u8* s, std::ptrdiff_t sPitch,
                            std::size_t n, std::size_t rows, u32 key);
     Keyed keyed32, keyed16, keyed8;
+    // A row of 32-bit pixels gathered from columns that stay or rise by one from each pixel to
+    // the next (an image unscaled or stretched wider, not mirrored): pixel i is
+    // source pixel cols[i] of the row at s, of which pixels [0, avail) may be read. The row is
+    // stored into `rows` destination rows dPitch apart, as an image stretched taller repeats its
+    // rows.
+    using Grow32 = void (*)(u8* d, std::ptrdiff_t dPitch, std::size_t rows, const u8* s,
+                            const int* cols, std::size_t n, std::size_t avail);
+    Grow32 grow32;
     // d = (d & ~m) | (s & m) over n bytes of one row.
     void (*select)(u8* d, const u8* s, const u8* m, std::size_t n);
     // Monochrome rows into 32-bit pixels in one pass: n pixels a row, whose bits start `shift`

@@ -3,6 +3,7 @@
 // vector extensions) and instantiated by the source of each kernel set: 16 bytes for any
 // x86-64, 32 where the source is compiled for AVX2. Every function is a member of the template,
 // so that two sets compiled for different instruction sets share no code. Internal.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -11,7 +12,8 @@
 
 namespace platform::gdi {
 
-// kLaneShifts: the vectors shift each lane by its own count (AVX2 does, SSE2 does not).
+// kLaneShifts: the vectors shift each lane by its own count and pick lanes by a vector of
+// indices (AVX2 does, SSE2 does not).
 template <int kBytes, bool kLaneShifts>
 struct PixelLoops {
     using u8 = std::uint8_t;
@@ -203,6 +205,62 @@ struct PixelLoops {
             });
     }
 
+    // ---- 32-bit rows widened ----
+
+    // Where lanes can be picked by index, kLanes pixels at a time: the source pixels from column
+    // c, picked by how far each column lies past c (0 .. kLanes - 1, as the columns rise by at
+    // most one a pixel). c is the group's first column, or less where a vector from there would
+    // run past the row's last readable pixel. Without that (SSE2), choosing among shuffles
+    // costs more than the pixels, which go one at a time.
+    template <class V>
+    [[gnu::always_inline]] static V Shuffle(V v, V idx) {
+        return __builtin_shuffle(v, idx);
+    }
+    [[gnu::always_inline]] static Words GrowGroup(const u8* s, const int* cols, std::size_t last) {
+        const std::size_t c = std::min(static_cast<std::size_t>(cols[0]), last);
+        return Shuffle(Load<Words>(s + 4 * c),
+                       (Words)(Load<SignedWords>(cols) - Splat<SignedWords>(static_cast<int>(c))));
+    }
+    // kRows destination rows, or `rows` of them where kRows is 0.
+    template <std::size_t kRows>
+    [[gnu::always_inline]] static void GrowRows(u8* d, std::ptrdiff_t dPitch, std::size_t rows,
+                                                const u8* s, const int* cols, std::size_t n,
+                                                std::size_t avail) {
+        const std::size_t count = kRows ? kRows : rows;
+        auto put = [&](std::size_t i, const auto& v) {
+            for (std::size_t r = 0; r < count; ++r) {
+                Store(d + static_cast<std::ptrdiff_t>(r) * dPitch + 4 * i, v);
+            }
+        };
+        if (kLaneShifts && n >= kLanes && avail >= kLanes) {
+            const std::size_t last = avail - kLanes;
+            std::size_t i = 0;
+            for (; i + kLanes <= n; i += kLanes) put(i, GrowGroup(s, cols + i, last));
+            // The last pixels as a group that ends at the row's end, overlapping the one before.
+            if (i < n) put(n - kLanes, GrowGroup(s, cols + n - kLanes, last));
+            return;
+        }
+        // One pixel at a time into the first row, copied into the others.
+        for (std::size_t i = 0; i < n; ++i) {
+            std::memcpy(d + 4 * i, s + 4 * static_cast<std::size_t>(cols[i]), 4);
+        }
+        for (std::size_t r = 1; r < count; ++r) {
+            std::memcpy(d + static_cast<std::ptrdiff_t>(r) * dPitch, d, 4 * n);
+        }
+    }
+    static void Grow32(u8* d, std::ptrdiff_t dPitch, std::size_t rows, const u8* s, const int* cols,
+                       std::size_t n, std::size_t avail) {
+        // One and two rows (an image stretched up to twice its height) with their stores
+        // unrolled.
+        if (rows == 1) {
+            GrowRows<1>(d, dPitch, rows, s, cols, n, avail);
+        } else if (rows == 2) {
+            GrowRows<2>(d, dPitch, rows, s, cols, n, avail);
+        } else {
+            GrowRows<0>(d, dPitch, rows, s, cols, n, avail);
+        }
+    }
+
     static void Select(u8* __restrict d, const u8* __restrict s, const u8* __restrict m,
                        std::size_t n) {
         std::size_t i = 0;
@@ -342,6 +400,7 @@ struct PixelLoops {
             &Keyed<Words, u32>,
             &Keyed<Halves, u16>,
             &Keyed<Bytes, u8>,
+            &Grow32,
             &Select,
             // Operations without a source never have a monochrome one to expand.
             {&Mono32<Copy>, &Mono32<Xor>, &Mono32<And>, &Mono32<Or>, &Mono32<NotSrc>, nullptr,

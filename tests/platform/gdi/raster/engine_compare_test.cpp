@@ -232,5 +232,44 @@ TEST_F(GdiTest, FastAndReferenceAgreeOnStretchAndKeyedCopies) {
             }
 }
 
+// 32-bit images stretched wider go a vector at a time, their repeated rows stored together:
+// every width against the vectors' lanes, sources narrower than a vector, the last columns of
+// the source row, clipped edges that start in the middle of a repeated pixel, and rows repeated
+// once, twice and more.
+TEST_F(GdiTest, FastAndReferenceAgreeOnWideningStretches) {
+    struct Case {
+        int sx, sw, x, w, sh, h;
+    };
+    const Case cases[] = {
+        {0, 32, 0, 64, 8, 16},   {0, 43, 0, 64, 8, 12},  {0, 50, 3, 100, 8, 20},
+        {5, 7, 0, 21, 3, 13},    {0, 3, 0, 8, 2, 5},     {0, 1, 0, 17, 1, 4},
+        {2, 9, 0, 9, 8, 8},      {40, 10, 0, 33, 8, 17}, {0, 50, -7, 110, 8, 20},
+        {1, 49, 101, 40, 8, 16}, {0, 8, 0, 16, 8, 9},    {0, 48, 0, 49, 8, 16},
+    };
+    void* dbits;
+    void* sbits;
+    Info di = DibInfo(32, 120, 20), si = DibInfo(32, 50, 8);
+    Canvas s(CreateDIBSection(nullptr, si.get(), DIB_RGB_COLORS, &sbits, nullptr, 0));
+    Canvas d(CreateDIBSection(nullptr, di.get(), DIB_RGB_COLORS, &dbits, nullptr, 0));
+    std::mt19937 rng(5);
+    Randomise(s.bitmap, rng, 0xFF);
+    Randomise(d.bitmap, rng, 0xFF);
+    const std::vector<BYTE> start = PixelsOf(d.bitmap);
+    for (const Case& c : cases) {
+        for (DWORD rop : {SRCCOPY, SRCINVERT}) {
+            std::ostringstream what;
+            what << c.sw << "x" << c.sh << " from " << c.sx << " to " << c.w << "x" << c.h << " at "
+                 << c.x << ", rop " << std::hex << rop;
+            ExpectEnginesAgree(
+                what.str(), [&] { std::memcpy(dbits, start.data(), start.size()); },
+                [&] {
+                    SetStretchBltMode(d.dc, COLORONCOLOR);
+                    StretchBlt(d.dc, c.x, 1, c.w, c.h, s.dc, c.sx, 0, c.sw, c.sh, rop);
+                },
+                [&] { return PixelsOf(d.bitmap); });
+        }
+    }
+}
+
 }  // namespace
 }  // namespace gdi_test
