@@ -116,6 +116,10 @@ void DrawFill(const RasterJob& job, const DstRows& rows);
 // small sprites a call costs more than the pixels.
 //
 // SRCCOPY in one format of whole-byte pixels, also within one bitmap: each row moved as it lies.
+// Eight rows and more, up to kCrowdedCopyBytes long, into a bitmap whose rows are a multiple of
+// 4 KiB apart go through the copy kernel for such rows instead (fewer rows fit in the cache
+// sets they share; longer ones miss the cache at any pitch).
+inline constexpr std::size_t kCrowdedCopyBytes = 1024;
 [[gnu::always_inline]] inline void DrawMove(const RasterJob& job, const DstRows& rows) {
     // A move copes with rows of one bitmap overlapping; walking up does with the rows
     // overlapping one another.
@@ -127,6 +131,13 @@ void DrawFill(const RasterJob& job, const DstRows& rows);
     const u8* s = job.src->Row(static_cast<int>(firstRow + from)) +
                   ((FirstColumn(job, rows) * rows.bpp) >> 3);
     const std::ptrdiff_t dStep = step * rows.pitch, sStep = step * job.src->pitch;
+    // Short rows 4 KiB apart from another bitmap: the move's wide stores stall there.
+    if ((rows.pitch & 4095) == 0 && count >= 8 && rows.nbytes <= kCrowdedCopyBytes &&
+        job.src != job.dst) [[unlikely]] {
+        ActivePixelKernels().copyCrowded(d, dStep, s, sStep, rows.nbytes,
+                                         static_cast<std::size_t>(count));
+        return;
+    }
     for (long long i = 0; i < count; ++i, d += dStep, s += sStep) std::memmove(d, s, rows.nbytes);
 }
 // The source byte of the first pixel, for the rectangles below: one format of whole-byte

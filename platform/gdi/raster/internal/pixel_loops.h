@@ -123,33 +123,65 @@ struct PixelLoops {
 
     // ---- rectangles ----
 
+    // Rows a multiple of 4 KiB apart fall into the same few cache sets, so that a sprite's
+    // destination rows cannot all stay in the first-level cache; there, stores of whole 32-byte
+    // vectors that miss it stall far longer than stores of their 16-byte halves (a 64 x 64 copy
+    // or XOR two to four times slower, measured on Zen 5). The rectangles store in halves into
+    // such rows.
+    [[gnu::always_inline]] static bool Crowded(std::ptrdiff_t pitch) {
+        return kBytes > 16 && (pitch & 4095) == 0;
+    }
+    template <bool kHalves, class T, class V>
+    [[gnu::always_inline]] static void StoreTo(T* p, V v) {
+        if constexpr (kHalves && sizeof(V) > 16) {
+            const auto* b = reinterpret_cast<const u8*>(&v);
+            for (std::size_t k = 0; k < sizeof(V); k += 16) std::memcpy(p + k, b + k, 16);
+        } else {
+            Store(p, v);
+        }
+    }
+
     // Runs over the rectangle's rows two at a time: `vector(d, s, i)` gives the result for the
     // vector at byte i of a row (stored once both rows' vectors are made, so that their loads
-    // are in flight together), `tail(d, s, i)` finishes a row's last bytes from i.
-    template <class V, class Vector, class Tail>
-    [[gnu::always_inline]] static void Rows(u8* d, std::ptrdiff_t dPitch, const u8* s,
-                                            std::ptrdiff_t sPitch, std::size_t bytes,
-                                            std::size_t rows, Vector vector, Tail tail) {
+    // are in flight together), `tail(d, s, i)` finishes a row's last bytes from i; or one at a
+    // time (kOneRow), which a copy into rows that share their cache sets wants: two rows' stores
+    // taking turns in one set cost it more than the loads in flight gain.
+    template <class V, bool kHalves, bool kOneRow = false, class Vector, class Tail>
+    [[gnu::always_inline]] static void RowsStoring(u8* d, std::ptrdiff_t dPitch, const u8* s,
+                                                   std::ptrdiff_t sPitch, std::size_t bytes,
+                                                   std::size_t rows, Vector vector, Tail tail) {
         const std::size_t whole = bytes / kBytes * kBytes;
         std::size_t r = 0;
-        for (; r + 2 <= rows; r += 2) {
+        for (; !kOneRow && r + 2 <= rows; r += 2) {
             u8* d0 = d + static_cast<std::ptrdiff_t>(r) * dPitch;
             const u8* s0 = s + static_cast<std::ptrdiff_t>(r) * sPitch;
             u8* d1 = d0 + dPitch;
             const u8* s1 = s0 + sPitch;
             for (std::size_t i = 0; i < whole; i += kBytes) {
                 const V a = vector(d0, s0, i), b = vector(d1, s1, i);
-                Store(d0 + i, a);
-                Store(d1 + i, b);
+                StoreTo<kHalves>(d0 + i, a);
+                StoreTo<kHalves>(d1 + i, b);
             }
             tail(d0, s0, whole);
             tail(d1, s1, whole);
         }
-        if (r < rows) {
+        for (; r < rows; ++r) {
             u8* d0 = d + static_cast<std::ptrdiff_t>(r) * dPitch;
             const u8* s0 = s + static_cast<std::ptrdiff_t>(r) * sPitch;
-            for (std::size_t i = 0; i < whole; i += kBytes) Store(d0 + i, vector(d0, s0, i));
+            for (std::size_t i = 0; i < whole; i += kBytes) {
+                StoreTo<kHalves>(d0 + i, vector(d0, s0, i));
+            }
             tail(d0, s0, whole);
+        }
+    }
+    template <class V, class Vector, class Tail>
+    [[gnu::always_inline]] static void Rows(u8* d, std::ptrdiff_t dPitch, const u8* s,
+                                            std::ptrdiff_t sPitch, std::size_t bytes,
+                                            std::size_t rows, Vector vector, Tail tail) {
+        if (Crowded(dPitch)) {
+            RowsStoring<V, true>(d, dPitch, s, sPitch, bytes, rows, vector, tail);
+        } else {
+            RowsStoring<V, false>(d, dPitch, s, sPitch, bytes, rows, vector, tail);
         }
     }
 
@@ -173,6 +205,15 @@ struct PixelLoops {
         } else {
             SpanRows(d, dPitch, s, sPitch, p, n, rows, Op{});
         }
+    }
+    // Rows that do not overlap, into rows a multiple of 4 KiB apart: the C library's move
+    // stores whole vectors of 32 bytes and more.
+    static void CopyCrowded(u8* d, std::ptrdiff_t dPitch, const u8* s, std::ptrdiff_t sPitch,
+                            std::size_t n, std::size_t rows) {
+        RowsStoring<Bytes, true, true>(
+            d, dPitch, s, sPitch, n, rows,
+            [](const u8*, const u8* s, std::size_t i) { return Load<Bytes>(s + i); },
+            [n](u8* d, const u8* s, std::size_t i) { std::memcpy(d + i, s + i, n - i); });
     }
     static void Move(u8* d, std::ptrdiff_t dPitch, const u8* s, std::ptrdiff_t sPitch, const u8*,
                      std::size_t n, std::size_t rows, u8) {
@@ -401,6 +442,7 @@ struct PixelLoops {
             &Keyed<Halves, u16>,
             &Keyed<Bytes, u8>,
             &Grow32,
+            &CopyCrowded,
             &Select,
             // Operations without a source never have a monochrome one to expand.
             {&Mono32<Copy>, &Mono32<Xor>, &Mono32<And>, &Mono32<Or>, &Mono32<NotSrc>, nullptr,

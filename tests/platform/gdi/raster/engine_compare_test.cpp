@@ -271,5 +271,39 @@ TEST_F(GdiTest, FastAndReferenceAgreeOnWideningStretches) {
     }
 }
 
+// Into rows exactly 4 KiB apart (a 1024-pixel 32-bit frame) the kernels store in halves and
+// short copies take a loop of their own: sprites of every width around the vectors' and the
+// copy's limits, from another bitmap, copied, XORed and keyed.
+TEST_F(GdiTest, FastAndReferenceAgreeIntoRows4KiBApart) {
+    void* dbits;
+    void* sbits;
+    Info di = DibInfo(32, 1024, 40), si = DibInfo(32, 300, 24);
+    Canvas s(CreateDIBSection(nullptr, si.get(), DIB_RGB_COLORS, &sbits, nullptr, 0));
+    Canvas d(CreateDIBSection(nullptr, di.get(), DIB_RGB_COLORS, &dbits, nullptr, 0));
+    std::mt19937 rng(9);
+    Randomise(s.bitmap, rng, 0xF3);
+    Randomise(d.bitmap, rng, 0xFF);
+    const std::vector<BYTE> start = PixelsOf(d.bitmap);
+    const COLORREF key = GetPixel(s.dc, 3, 3);
+    for (int w : {1, 3, 8, 9, 31, 64, 255, 256, 257, 300}) {
+        for (int h : {7, 8, 24}) {
+            for (DWORD rop : {SRCCOPY, SRCINVERT, 0u}) {
+                std::ostringstream what;
+                what << w << "x" << h << (rop ? ", rop " : ", keyed") << std::hex << rop;
+                ExpectEnginesAgree(
+                    what.str(), [&] { std::memcpy(dbits, start.data(), start.size()); },
+                    [&] {
+                        if (rop) {
+                            BitBlt(d.dc, 700, 5, w, h, s.dc, 0, 0, rop);
+                        } else {
+                            TransparentBlt(d.dc, 700, 5, w, h, s.dc, 0, 0, w, h, key);
+                        }
+                    },
+                    [&] { return PixelsOf(d.bitmap); });
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace gdi_test
