@@ -170,12 +170,15 @@ struct RowCopy {
     int pitch;
     const u32* src;
     u32* dst;
-    void Run() {
-        u32* to = dst + std::size_t(g.y) * pitch + g.x;
-        for (int y = 0; y < g.h; ++y) {
-            std::memcpy(to + std::size_t(y) * pitch, src + std::size_t(y) * g.w,
-                        std::size_t(g.w) * 4);
-        }
+    void Run() const {
+        // In locals, which memcpy cannot change: read from the object after every row, they
+        // would make the copy's speed depend on where the object happens to lie against the
+        // rows (a load 4 KiB from a store just made waits for it).
+        const std::size_t w = static_cast<std::size_t>(g.w), step = static_cast<std::size_t>(pitch);
+        const int h = g.h;
+        const u32* from = src;
+        u32* to = dst + std::size_t(g.y) * step + static_cast<std::size_t>(g.x);
+        for (int y = 0; y < h; ++y, to += step, from += w) std::memcpy(to, from, w * 4);
     }
 };
 
