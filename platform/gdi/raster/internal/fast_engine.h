@@ -138,7 +138,10 @@ inline constexpr std::size_t kCrowdedCopyBytes = 1024;
                                          static_cast<std::size_t>(count));
         return;
     }
-    for (long long i = 0; i < count; ++i, d += dStep, s += sStep) std::memmove(d, s, rows.nbytes);
+    // The length in a local, which the move cannot change: read from `rows` after every row, it
+    // would be a load that may lie 4 KiB from the store just made, and wait for it.
+    const std::size_t nbytes = rows.nbytes;
+    for (long long i = 0; i < count; ++i, d += dStep, s += sStep) std::memmove(d, s, nbytes);
 }
 // The source byte of the first pixel, for the rectangles below: one format of whole-byte
 // pixels, from another bitmap.

@@ -213,7 +213,12 @@ struct PixelLoops {
         RowsStoring<Bytes, true, true>(
             d, dPitch, s, sPitch, n, rows,
             [](const u8*, const u8* s, std::size_t i) { return Load<Bytes>(s + i); },
-            [n](u8* d, const u8* s, std::size_t i) { std::memcpy(d + i, s + i, n - i); });
+            // No call in the loop: it would put the loop's counts on the stack, and their loads
+            // may lie 4 KiB from the stores just made.
+            [n](u8* d, const u8* s, std::size_t i) {
+                for (; i + 16 <= n; i += 16) std::memcpy(d + i, s + i, 16);
+                for (; i < n; ++i) d[i] = s[i];
+            });
     }
     static void Move(u8* d, std::ptrdiff_t dPitch, const u8* s, std::ptrdiff_t sPitch, const u8*,
                      std::size_t n, std::size_t rows, u8) {
