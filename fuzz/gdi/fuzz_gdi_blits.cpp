@@ -194,8 +194,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return dst.Pixels();
     };
     const std::vector<BYTE> reference = drawWith(platform::BlitPath::kReference);
-    for (auto kernels : {platform::PixelKernelSet::kBaseline, platform::PixelKernelSet::kAvx2}) {
-        if (!platform::SetPixelKernelsForTesting(kernels)) continue;         // the CPU has no AVX2
+    for (auto kernels : {platform::PixelKernelSet::kBaseline, platform::PixelKernelSet::kAvx2,
+                         platform::PixelKernelSet::kAvx512}) {
+        if (!platform::SetPixelKernelsForTesting(kernels)) continue;         // not on this CPU
         if (drawWith(platform::BlitPath::kFast) != reference) std::abort();  // they disagree
     }
     platform::SetPixelKernelsForTesting(kChosenAtLoad);

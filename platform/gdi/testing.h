@@ -18,9 +18,10 @@ PLATFORM_API void SetBlitPathForTesting(BlitPath path);
 PLATFORM_API BlitPath GetBlitPathForTesting();
 
 // Which pixel loops the fast engine runs: the baseline set runs on any x86-64; the AVX2 set
-// needs a CPU with AVX2 and is chosen when the library loads wherever there is one. FALSE, and
-// nothing changes, for a set that this build or this CPU cannot run.
-enum class PixelKernelSet { kBaseline, kAvx2 };
+// needs a CPU with AVX2, the AVX-512 set one with AVX-512 (F, BW, DQ and VL); the widest the CPU
+// runs is chosen when the library loads. FALSE, and nothing changes, for a set that this build
+// or this CPU cannot run.
+enum class PixelKernelSet { kBaseline, kAvx2, kAvx512 };
 PLATFORM_API bool SetPixelKernelsForTesting(PixelKernelSet set);
 PLATFORM_API PixelKernelSet GetPixelKernelsForTesting();
 

@@ -8,8 +8,8 @@
 namespace platform::gdi {
 namespace {
 
-// The AVX2 set where this build has one and the CPU (and the system, which must save the wide
-// registers) runs it.
+// The AVX2 and AVX-512 sets where this build has them and the CPU (and the system, which must
+// save the wide registers; the compiler's checks ask it) runs them.
 const PixelKernels* UsableAvx2Kernels() {
 #if defined(CORVANE_RASTER_AVX2)
     __builtin_cpu_init();
@@ -17,11 +17,25 @@ const PixelKernels* UsableAvx2Kernels() {
 #endif
     return nullptr;
 }
+const PixelKernels* UsableAvx512Kernels() {
+#if defined(CORVANE_RASTER_AVX2)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl")) {
+        return &kAvx512PixelKernels;
+    }
+#endif
+    return nullptr;
+}
 
 std::atomic<const PixelKernels*> g_active{&kBaselinePixelKernels};
 
 [[gnu::constructor]] void ChooseKernelsAtLoad() {
-    if (const PixelKernels* avx2 = UsableAvx2Kernels()) g_active.store(avx2);
+    if (const PixelKernels* avx512 = UsableAvx512Kernels()) {
+        g_active.store(avx512);
+    } else if (const PixelKernels* avx2 = UsableAvx2Kernels()) {
+        g_active.store(avx2);
+    }
 }
 
 }  // namespace
@@ -35,16 +49,19 @@ const PixelKernels& ActivePixelKernels() {
 namespace platform {
 
 bool SetPixelKernelsForTesting(PixelKernelSet set) {
-    const gdi::PixelKernels* chosen =
-        set == PixelKernelSet::kBaseline ? &gdi::kBaselinePixelKernels : gdi::UsableAvx2Kernels();
+    const gdi::PixelKernels* chosen = set == PixelKernelSet::kBaseline ? &gdi::kBaselinePixelKernels
+                                      : set == PixelKernelSet::kAvx2   ? gdi::UsableAvx2Kernels()
+                                                                       : gdi::UsableAvx512Kernels();
     if (!chosen) return false;
     gdi::g_active.store(chosen);
     return true;
 }
 
 PixelKernelSet GetPixelKernelsForTesting() {
-    return gdi::g_active.load() == &gdi::kBaselinePixelKernels ? PixelKernelSet::kBaseline
-                                                               : PixelKernelSet::kAvx2;
+    const gdi::PixelKernels* active = gdi::g_active.load();
+    return active == &gdi::kBaselinePixelKernels ? PixelKernelSet::kBaseline
+           : active == gdi::UsableAvx2Kernels()  ? PixelKernelSet::kAvx2
+                                                 : PixelKernelSet::kAvx512;
 }
 
 }  // namespace platform

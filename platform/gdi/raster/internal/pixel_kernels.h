@@ -1,12 +1,13 @@
 #pragma once
-// The loops that the fast raster engine spends its time in, as a table of functions. Two sets
-// are built: one for any x86-64 (16-byte vectors) and one for CPUs with AVX2 (32-byte vectors).
-// The set is chosen once, when the library loads, from what the CPU offers; tests and the fuzz
-// target choose it themselves to prove both sets against the reference engine. Internal.
+// The loops that the fast raster engine spends its time in, as a table of functions. Three sets
+// are built: one for any x86-64 (16-byte vectors), one for CPUs with AVX2 (32-byte vectors) and
+// one for CPUs with AVX-512 (64-byte vectors). The set is chosen once, when the library loads,
+// from what the CPU offers; tests and the fuzz target choose it themselves to prove every set
+// against the reference engine. Internal.
 //
-// This header declares only types and functions defined out of line: the AVX2 set's source is
-// compiled for AVX2 as a whole, and an inline function it shared with the rest of the library
-// could be linked in from there and run on a CPU without AVX2.
+// This header declares only types and functions defined out of line: the AVX2 and AVX-512
+// sets' sources are compiled for those as a whole, and an inline function they shared with the
+// rest of the library could be linked in from there and run on a CPU without them.
 #include <cstddef>
 #include <cstdint>
 
@@ -74,12 +75,14 @@ struct PixelKernels {
     Mono32 mono32[kSpanOpCount];
 };
 
-// The two sets. kAvx2PixelKernels exists only in builds for x86-64 (CORVANE_RASTER_AVX2).
+// The sets. kAvx2PixelKernels and kAvx512PixelKernels exist only in builds for x86-64
+// (CORVANE_RASTER_AVX2).
 extern const PixelKernels kBaselinePixelKernels;
 extern const PixelKernels kAvx2PixelKernels;
+extern const PixelKernels kAvx512PixelKernels;
 
-// The set in use: the AVX2 one where the build has it and the CPU runs it (chosen when the
-// library loads), else the baseline.
+// The set in use: the widest that the build has and the CPU runs (chosen when the library
+// loads), else the baseline.
 const PixelKernels& ActivePixelKernels();
 
 }  // namespace platform::gdi

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
+#include <utility>
 
 #include <platform/gdi/raster/internal/pixel_kernels.h>
 
@@ -131,6 +133,10 @@ struct PixelLoops {
     [[gnu::always_inline]] static bool Crowded(std::ptrdiff_t pitch) {
         return kBytes > 16 && (pitch & 4095) == 0;
     }
+    // 64-byte vectors stall there worse again, loads and stores alike: the widest set hands such
+    // rectangles to the 32-byte loops.
+    using Narrower = PixelLoops<(kBytes > 32 ? 32 : kBytes), kLaneShifts>;
+    static constexpr bool kNarrowsWhenCrowded = kBytes > 32;
     template <bool kHalves, class T, class V>
     [[gnu::always_inline]] static void StoreTo(T* p, V v) {
         if constexpr (kHalves && sizeof(V) > 16) {
@@ -146,11 +152,43 @@ struct PixelLoops {
     // are in flight together), `tail(d, s, i)` finishes a row's last bytes from i; or one at a
     // time (kOneRow), which a copy into rows that share their cache sets wants: two rows' stores
     // taking turns in one set cost it more than the loads in flight gain.
+    //
+    // A row of at most kWholeRowVectors vectors is made whole before any of it is stored: where
+    // rows lie a little more or less than a multiple of 4 KiB apart (a 1040-pixel frame), the
+    // loads of one row's destination would otherwise wait for the stores just made to the row
+    // above, which their addresses resemble.
+    static constexpr std::size_t kWholeRowVectors = 8;
+    template <std::size_t kVectors, class V, class Vector, class Tail>
+    [[gnu::always_inline]] static void WholeRows(u8* d, std::ptrdiff_t dPitch, const u8* s,
+                                                 std::ptrdiff_t sPitch, std::size_t rows,
+                                                 Vector vector, Tail tail) {
+        for (std::size_t r = 0; r < rows; ++r, d += dPitch, s += sPitch) {
+            V v[kVectors];
+            for (std::size_t k = 0; k < kVectors; ++k) v[k] = vector(d, s, k * kBytes);
+            for (std::size_t k = 0; k < kVectors; ++k) Store(d + k * kBytes, v[k]);
+            tail(d, s, kVectors * kBytes);
+        }
+    }
+    template <class V, class Vector, class Tail, std::size_t... kVectors>
+    [[gnu::always_inline]] static bool ByWholeRows(std::index_sequence<kVectors...>, u8* d,
+                                                   std::ptrdiff_t dPitch, const u8* s,
+                                                   std::ptrdiff_t sPitch, std::size_t count,
+                                                   std::size_t rows, Vector vector, Tail tail) {
+        return ((count == kVectors + 1 &&
+                 (WholeRows<kVectors + 1, V>(d, dPitch, s, sPitch, rows, vector, tail), true)) ||
+                ...);
+    }
     template <class V, bool kHalves, bool kOneRow = false, class Vector, class Tail>
     [[gnu::always_inline]] static void RowsStoring(u8* d, std::ptrdiff_t dPitch, const u8* s,
                                                    std::ptrdiff_t sPitch, std::size_t bytes,
                                                    std::size_t rows, Vector vector, Tail tail) {
         const std::size_t whole = bytes / kBytes * kBytes;
+        if constexpr (!kHalves && !kOneRow) {
+            if (ByWholeRows<V>(std::make_index_sequence<kWholeRowVectors>(), d, dPitch, s, sPitch,
+                               whole / kBytes, rows, vector, tail)) {
+                return;
+            }
+        }
         std::size_t r = 0;
         for (; !kOneRow && r + 2 <= rows; r += 2) {
             u8* d0 = d + static_cast<std::ptrdiff_t>(r) * dPitch;
@@ -200,6 +238,10 @@ struct PixelLoops {
     template <class Op>
     static void Span(u8* d, std::ptrdiff_t dPitch, const u8* s, std::ptrdiff_t sPitch, const u8* p,
                      std::size_t n, std::size_t rows, u8 rop) {
+        if constexpr (kNarrowsWhenCrowded) {
+            if (Crowded(dPitch))
+                return Narrower::template Span<Op>(d, dPitch, s, sPitch, p, n, rows, rop);
+        }
         if constexpr (requires { Op{rop}; }) {
             SpanRows(d, dPitch, s, sPitch, p, n, rows, Op{rop});
         } else {
@@ -210,6 +252,9 @@ struct PixelLoops {
     // stores whole vectors of 32 bytes and more.
     static void CopyCrowded(u8* d, std::ptrdiff_t dPitch, const u8* s, std::ptrdiff_t sPitch,
                             std::size_t n, std::size_t rows) {
+        if constexpr (kNarrowsWhenCrowded) {
+            return Narrower::CopyCrowded(d, dPitch, s, sPitch, n, rows);
+        }
         RowsStoring<Bytes, true, true>(
             d, dPitch, s, sPitch, n, rows,
             [](const u8*, const u8* s, std::size_t i) { return Load<Bytes>(s + i); },
@@ -233,6 +278,15 @@ struct PixelLoops {
     template <class V, class T>
     static void Keyed(u8* d, std::ptrdiff_t dPitch, const u8* s, std::ptrdiff_t sPitch,
                       std::size_t n, std::size_t rows, u32 key32) {
+        if constexpr (kNarrowsWhenCrowded) {
+            if (Crowded(dPitch)) {
+                using N = Narrower;
+                using NarrowV = std::conditional_t<
+                    sizeof(T) == 4, typename N::Words,
+                    std::conditional_t<sizeof(T) == 2, typename N::Halves, typename N::Bytes>>;
+                return N::template Keyed<NarrowV, T>(d, dPitch, s, sPitch, n, rows, key32);
+            }
+        }
         const T key = static_cast<T>(key32);
         const V k = Splat<V>(key);
         Rows<V>(
@@ -367,17 +421,22 @@ struct PixelLoops {
         if (bytes == 4) {
             std::memcpy(&w, bits + j, 4);
             w = __builtin_bswap32(w);
+        } else if (bytes == 2) {
+            w |= u32{bits[j + 1]} << 16;
         }
         if (shift != 0)
             w = (w << shift) | ((u32{bits[j + bytes]} >> (8 - shift)) << (32 - 8 * bytes));
         return w;
     }
-    // One row's pixels from the first that is not a multiple of 32.
+    // One row's pixels from the first that is not a multiple of 32: eight at a time (or a
+    // vector's worth, where that is more), then one at a time.
+    static constexpr int kTailStep = kLanes > 8 ? kLanes : 8;
     template <class Op>
     static void MonoTail(u8* d, const u8* bits, unsigned shift, std::size_t i, std::size_t n,
                          u32 m0, u32 m1, u32 p, const MonoValues& m, Op op) {
-        for (; i + 8 <= n; i += 8) {
-            MonoWord(d + 4 * i, MonoWordAt(bits, shift, i / 8, 1), 8 / kLanes, m, op);
+        for (; i + kTailStep <= n; i += kTailStep) {
+            MonoWord(d + 4 * i, MonoWordAt(bits, shift, i / 8, kTailStep / 8), kTailStep / kLanes,
+                     m, op);
         }
         for (; i < n; ++i) {
             const std::size_t q = shift + i;
@@ -401,8 +460,8 @@ struct PixelLoops {
         }
         m.v0 = Splat<Words>(m0), m.v1 = Splat<Words>(m1), m.vx = Splat<Words>(m0 ^ m1);
         m.vp = Splat<Words>(p);
-        // Two rows at a time, as Rows does.
         const std::size_t whole = n / 32 * 32;
+        // Two rows at a time, as Rows does.
         std::size_t r = 0;
         for (; r + 2 <= rows; r += 2) {
             u8* d0 = d + static_cast<std::ptrdiff_t>(r) * dPitch;
@@ -431,6 +490,12 @@ struct PixelLoops {
     static void Mono32(u8* d, std::ptrdiff_t dPitch, const u8* bits, std::ptrdiff_t bitsPitch,
                        unsigned shift, std::size_t n, std::size_t rows, u32 m0, u32 m1, u32 p,
                        u8 rop) {
+        if constexpr (kNarrowsWhenCrowded) {
+            if (Crowded(dPitch)) {
+                return Narrower::template Mono32<Op>(d, dPitch, bits, bitsPitch, shift, n, rows, m0,
+                                                     m1, p, rop);
+            }
+        }
         if constexpr (requires { Op{rop}; }) {
             MonoRows(d, dPitch, bits, bitsPitch, shift, n, rows, m0, m1, p, Op{rop});
         } else {

@@ -20,7 +20,8 @@ std::vector<FastEngine> FastEngines() {
     std::vector<FastEngine> out;
     const platform::PixelKernelSet chosen = platform::GetPixelKernelsForTesting();
     for (FastEngine e : {FastEngine{"baseline kernels", platform::PixelKernelSet::kBaseline},
-                         FastEngine{"AVX2 kernels", platform::PixelKernelSet::kAvx2}}) {
+                         FastEngine{"AVX2 kernels", platform::PixelKernelSet::kAvx2},
+                         FastEngine{"AVX-512 kernels", platform::PixelKernelSet::kAvx512}}) {
         if (platform::SetPixelKernelsForTesting(e.kernels)) out.push_back(e);
     }
     platform::SetPixelKernelsForTesting(chosen);
