@@ -289,6 +289,49 @@ void MapSpan(const Axis& a, long long first, std::size_t count, int* lo, int* hi
     }
 }
 
+void MapNearest(const Axis& a, long long first, std::size_t count, int* source) {
+    const long long offset = first - a.d0;
+    if (a.Unity()) {
+        for (std::size_t k = 0; k < count; ++k) {
+            source[k] = static_cast<int>(a.s0 + offset + static_cast<long long>(k));
+        }
+        return;
+    }
+    // floor((2i + 1) sn / 2dn) from i = start, one step a pixel (backwards where mirrored).
+    // Every pixel has a source, so the pixel lies in the source bitmap and needs no clamping.
+    // Four chains of steps of four pixels each, so that one pixel need not wait for the last.
+    const long long c = 2 * a.dn, step = a.mirror ? -2 * a.sn : 2 * a.sn;
+    const long long start = a.mirror ? a.dn - 1 - offset : offset;
+    constexpr int kChains = 4;
+    long long q[kChains], r[kChains];
+    for (int k = 0; k < kChains; ++k) {
+        const __int128 num =
+            static_cast<__int128>(2 * a.sn) * start + a.sn + static_cast<__int128>(step) * k;
+        // Floor division, the numerator may be negative only where no pixel is asked for.
+        __int128 quotient = num / c, rest = num % c;
+        if (rest < 0) rest += c, --quotient;
+        q[k] = static_cast<long long>(quotient) + a.s0;
+        r[k] = static_cast<long long>(rest);
+    }
+    // floor(kChains * step / c) and its remainder, as floor division.
+    long long whole = kChains * step / c, part = kChains * step % c;
+    if (part < 0) part += c, --whole;
+    std::size_t k = 0;
+    auto advance = [&](int chain) {
+        r[chain] += part;
+        const bool carry = r[chain] >= c;
+        r[chain] -= carry ? c : 0;
+        q[chain] += whole + carry;
+    };
+    for (; k + kChains <= count; k += kChains) {
+        for (int chain = 0; chain < kChains; ++chain) {
+            source[k + static_cast<std::size_t>(chain)] = static_cast<int>(q[chain]);
+            advance(chain);
+        }
+    }
+    for (int chain = 0; k < count; ++k, ++chain) source[k] = static_cast<int>(q[chain]);
+}
+
 void DrawConverted(const RasterJob& job, const DstRows& rows) {
     const PixelKernels& kernels = ActivePixelKernels();
     Buffers& buf = ThreadBuffers();

@@ -1,8 +1,8 @@
 // Stretches in the destination's own format that combine nothing (COLORONCOLOR, or growing in
 // any mode): each destination row gathers its source pixels straight from the source row, and
 // a row taking the same source row as the row above copies that row instead. 32-bit images
-// stretched wider are widened a vector at a time, each row stored into every destination row
-// that repeats it.
+// stretched wider, or shrunk to no less than half their width, are gathered a vector at a time,
+// each row stored into every destination row that repeats it.
 #include <platform/gdi/raster/internal/fast_engine.h>
 
 #include <cstring>
@@ -46,35 +46,32 @@ void DrawStretchedCopy(const RasterJob& job, const DstRows& rows) {
     Buffers& buf = ThreadBuffers();
     const BufferLease lease{&buf};
     const std::size_t count = static_cast<std::size_t>(rows.y1 - rows.y0);
+    // Nothing combines: each destination pixel takes the source pixel under its centre.
     int* rowOf = buf.Take(buf.rowLo, count);
-    MapSpan(job.y, rows.y0, count, rowOf, buf.Take(buf.rowHi, count));
+    MapNearest(job.y, rows.y0, count, rowOf);
     int* cols = buf.Take(buf.colLo, rows.n);
-    MapSpan(job.x, rows.x0, rows.n, cols, buf.Take(buf.colHi, rows.n));
+    MapNearest(job.x, rows.x0, rows.n, cols);
 
     const std::size_t n = rows.n, nbytes = rows.nbytes;
     const Surface& src = *job.src;
-    const bool grows = rows.bpp == 32 && !job.x.mirror && job.x.dn >= job.x.sn;
+    // 32-bit rows whose columns rise by at most two a pixel go a vector at a time.
+    const bool vectors = rows.bpp == 32 && !job.x.mirror && 2 * job.x.dn >= job.x.sn;
     const auto avail = static_cast<std::size_t>(src.width);
     const GatherFn gather = GatherFor(rows.bpp);
-    // Source row `sy` gathered into `repeats` rows from d.
-    auto gatherRows = [&](u8* d, std::ptrdiff_t pitch, std::size_t repeats, int sy) {
-        if (grows) {
-            kernels.grow32(d, pitch, repeats, src.Row(sy), cols, n, avail);
-            return;
-        }
-        gather(d, src.Row(sy), cols, n);
-        for (std::size_t k = 1; k < repeats; ++k) {
-            std::memcpy(d + static_cast<std::ptrdiff_t>(k) * pitch, d, nbytes);
-        }
-    };
     if (job.rop == 0xCC) {
         // Straight into the destination, every run of rows that take one source row at once.
-        for (std::size_t r = 0; r < count;) {
-            std::size_t repeats = 1;
-            while (r + repeats < count && rowOf[r + repeats] == rowOf[r]) ++repeats;
-            gatherRows(rows.Row(rows.y0 + static_cast<long long>(r)), rows.pitch, repeats,
-                       rowOf[r]);
-            r += repeats;
+        if (vectors) {
+            kernels.gather32(rows.Row(rows.y0), rows.pitch, count, src.Row(0), src.pitch, rowOf,
+                             cols, n, avail);
+            return;
+        }
+        for (std::size_t r = 0; r < count; ++r) {
+            u8* d = rows.Row(rows.y0 + static_cast<long long>(r));
+            if (r > 0 && rowOf[r] == rowOf[r - 1]) {
+                std::memcpy(d, d - rows.pitch, nbytes);
+            } else {
+                gather(d, src.Row(rowOf[r]), cols, n);
+            }
         }
         return;
     }
@@ -83,7 +80,13 @@ void DrawStretchedCopy(const RasterJob& job, const DstRows& rows) {
     const u8* pattern = PatternRow(job, rows, buf);
     const PixelKernels::Span span = kernels.span[SpanOpOf(job.rop)];
     for (std::size_t r = 0; r < count; ++r) {
-        if (r == 0 || rowOf[r] != rowOf[r - 1]) gatherRows(row, 0, 1, rowOf[r]);
+        if (r == 0 || rowOf[r] != rowOf[r - 1]) {
+            if (vectors) {
+                kernels.gather32(row, 0, 1, src.Row(0), src.pitch, rowOf + r, cols, n, avail);
+            } else {
+                gather(row, src.Row(rowOf[r]), cols, n);
+            }
+        }
         span(rows.Row(rows.y0 + static_cast<long long>(r)), 0, row, 0, pattern, nbytes, 1, job.rop);
     }
 }

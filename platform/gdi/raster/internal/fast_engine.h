@@ -97,6 +97,9 @@ const u8* PatternRow(const RasterJob& job, const DstRows& rows, Buffers& buf);
 // What Axis::Map gives for destination pixels [first, first + count), all of which have a
 // source, without a division per pixel.
 void MapSpan(const Axis& a, long long first, std::size_t count, int* lo, int* hi);
+// The same for an axis that takes one source pixel each (the one under the centre), giving
+// only that pixel: a step and a compare a pixel.
+void MapNearest(const Axis& a, long long first, std::size_t count, int* source);
 
 // The source column and row of the first pixel of rows unscaled across, and down.
 inline long long FirstColumn(const RasterJob& job, const DstRows& rows) {

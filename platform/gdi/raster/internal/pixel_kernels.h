@@ -50,14 +50,16 @@ struct PixelKernels {
     using Keyed = void (*)(u8* d, std::ptrdiff_t dPitch, const u8* s, std::ptrdiff_t sPitch,
                            std::size_t n, std::size_t rows, u32 key);
     Keyed keyed32, keyed16, keyed8;
-    // A row of 32-bit pixels gathered from columns that stay or rise by one from each pixel to
-    // the next (an image unscaled or stretched wider, not mirrored): pixel i is
-    // source pixel cols[i] of the row at s, of which pixels [0, avail) may be read. The row is
-    // stored into `rows` destination rows dPitch apart, as an image stretched taller repeats its
-    // rows.
-    using Grow32 = void (*)(u8* d, std::ptrdiff_t dPitch, std::size_t rows, const u8* s,
-                            const int* cols, std::size_t n, std::size_t avail);
-    Grow32 grow32;
+    // Rows of 32-bit pixels gathered from columns that never fall and rise by at most two from
+    // each pixel to the next (an image unscaled, stretched wider, or shrunk to no less than half
+    // its width; not mirrored): pixel i of destination row r (rows of them, dPitch apart) is
+    // source pixel cols[i] of source row rowOf[r] (rows sPitch apart from s), of whose pixels
+    // [0, avail) may be read. Destination rows that take the source row of the row above (an
+    // image stretched taller) are stored together with it.
+    using Gather32 = void (*)(u8* d, std::ptrdiff_t dPitch, std::size_t rows, const u8* s,
+                              std::ptrdiff_t sPitch, const int* rowOf, const int* cols,
+                              std::size_t n, std::size_t avail);
+    Gather32 gather32;
     // Rows of n bytes copied where no destination row overlaps a source row, for destination
     // rows a multiple of 4 KiB apart (in the same few cache sets): with stores that keep the
     // copy near the speed it has at other pitches, which the C library's move does not.

@@ -305,27 +305,48 @@ struct PixelLoops {
             });
     }
 
-    // ---- 32-bit rows widened ----
+    // ---- 32-bit rows gathered ----
 
     // Where lanes can be picked by index, kLanes pixels at a time: the source pixels from column
-    // c, picked by how far each column lies past c (0 .. kLanes - 1, as the columns rise by at
-    // most one a pixel). c is the group's first column, or less where a vector from there would
-    // run past the row's last readable pixel. Without that (SSE2), choosing among shuffles
-    // costs more than the pixels, which go one at a time.
+    // c, picked by how far each column lies past c. As the columns rise by at most two a pixel,
+    // a group's lie within two vectors from its first column (within one where it rises by at
+    // most one: an image stretched wider). c is the group's first column, or less where the
+    // vectors from there would run past the row's last readable pixel. Without picking by index
+    // (SSE2), choosing among shuffles costs more than the pixels, which go one at a time.
     template <class V>
     [[gnu::always_inline]] static V Shuffle(V v, V idx) {
         return __builtin_shuffle(v, idx);
     }
-    [[gnu::always_inline]] static Words GrowGroup(const u8* s, const int* cols, std::size_t last) {
-        const std::size_t c = std::min(static_cast<std::size_t>(cols[0]), last);
-        return Shuffle(Load<Words>(s + 4 * c),
-                       (Words)(Load<SignedWords>(cols) - Splat<SignedWords>(static_cast<int>(c))));
+    template <class V>
+    [[gnu::always_inline]] static V Shuffle(V a, V b, V idx) {
+        return __builtin_shuffle(a, b, idx);
+    }
+    [[gnu::always_inline]] static Words GatherGroup(const u8* s, const int* cols,
+                                                    std::size_t avail) {
+        const auto first = static_cast<std::size_t>(cols[0]);
+        const auto span = static_cast<std::size_t>(cols[kLanes - 1]) - first;
+        const SignedWords columns = Load<SignedWords>(cols);
+        if (span < kLanes) {
+            const std::size_t c = std::min(first, avail - kLanes);
+            return Shuffle(Load<Words>(s + 4 * c),
+                           (Words)(columns - Splat<SignedWords>(static_cast<int>(c))));
+        }
+        if (avail >= 2 * kLanes) {
+            const std::size_t c = std::min(first, avail - 2 * kLanes);
+            return Shuffle(Load<Words>(s + 4 * c), Load<Words>(s + 4 * (c + kLanes)),
+                           (Words)(columns - Splat<SignedWords>(static_cast<int>(c))));
+        }
+        u32 v[kLanes];
+        for (int k = 0; k < kLanes; ++k) {
+            std::memcpy(&v[k], s + 4 * static_cast<std::size_t>(cols[k]), 4);
+        }
+        return Load<Words>(v);
     }
     // kRows destination rows, or `rows` of them where kRows is 0.
     template <std::size_t kRows>
-    [[gnu::always_inline]] static void GrowRows(u8* d, std::ptrdiff_t dPitch, std::size_t rows,
-                                                const u8* s, const int* cols, std::size_t n,
-                                                std::size_t avail) {
+    [[gnu::always_inline]] static void GatherRows(u8* d, std::ptrdiff_t dPitch, std::size_t rows,
+                                                  const u8* s, const int* cols, std::size_t n,
+                                                  std::size_t avail) {
         const std::size_t count = kRows ? kRows : rows;
         auto put = [&](std::size_t i, const auto& v) {
             for (std::size_t r = 0; r < count; ++r) {
@@ -333,11 +354,10 @@ struct PixelLoops {
             }
         };
         if (kLaneShifts && n >= kLanes && avail >= kLanes) {
-            const std::size_t last = avail - kLanes;
             std::size_t i = 0;
-            for (; i + kLanes <= n; i += kLanes) put(i, GrowGroup(s, cols + i, last));
+            for (; i + kLanes <= n; i += kLanes) put(i, GatherGroup(s, cols + i, avail));
             // The last pixels as a group that ends at the row's end, overlapping the one before.
-            if (i < n) put(n - kLanes, GrowGroup(s, cols + n - kLanes, last));
+            if (i < n) put(n - kLanes, GatherGroup(s, cols + n - kLanes, avail));
             return;
         }
         // One pixel at a time into the first row, copied into the others.
@@ -348,16 +368,24 @@ struct PixelLoops {
             std::memcpy(d + static_cast<std::ptrdiff_t>(r) * dPitch, d, 4 * n);
         }
     }
-    static void Grow32(u8* d, std::ptrdiff_t dPitch, std::size_t rows, const u8* s, const int* cols,
-                       std::size_t n, std::size_t avail) {
-        // One and two rows (an image stretched up to twice its height) with their stores
-        // unrolled.
-        if (rows == 1) {
-            GrowRows<1>(d, dPitch, rows, s, cols, n, avail);
-        } else if (rows == 2) {
-            GrowRows<2>(d, dPitch, rows, s, cols, n, avail);
-        } else {
-            GrowRows<0>(d, dPitch, rows, s, cols, n, avail);
+    static void Gather32(u8* d, std::ptrdiff_t dPitch, std::size_t rows, const u8* s,
+                         std::ptrdiff_t sPitch, const int* rowOf, const int* cols, std::size_t n,
+                         std::size_t avail) {
+        for (std::size_t r = 0; r < rows;) {
+            std::size_t repeats = 1;
+            while (r + repeats < rows && rowOf[r + repeats] == rowOf[r]) ++repeats;
+            u8* to = d + static_cast<std::ptrdiff_t>(r) * dPitch;
+            const u8* from = s + static_cast<std::ptrdiff_t>(rowOf[r]) * sPitch;
+            // One and two rows (an image stretched up to twice its height) with their stores
+            // unrolled.
+            if (repeats == 1) {
+                GatherRows<1>(to, dPitch, repeats, from, cols, n, avail);
+            } else if (repeats == 2) {
+                GatherRows<2>(to, dPitch, repeats, from, cols, n, avail);
+            } else {
+                GatherRows<0>(to, dPitch, repeats, from, cols, n, avail);
+            }
+            r += repeats;
         }
     }
 
@@ -511,7 +539,7 @@ struct PixelLoops {
             &Keyed<Words, u32>,
             &Keyed<Halves, u16>,
             &Keyed<Bytes, u8>,
-            &Grow32,
+            &Gather32,
             &CopyCrowded,
             &Select,
             // Operations without a source never have a monochrome one to expand.
