@@ -303,19 +303,34 @@ void MapNearest(const Axis& a, long long first, std::size_t count, int* source) 
     const long long c = 2 * a.dn, step = a.mirror ? -2 * a.sn : 2 * a.sn;
     const long long start = a.mirror ? a.dn - 1 - offset : offset;
     constexpr int kChains = 4;
+    // floor(a / b) and its remainder for b > 0, whatever a's sign.
+    auto floorDivide = [](auto a, long long b, long long& quotient, long long& rest) {
+        auto q = a / b, m = a % b;
+        if (m < 0) m += b, --q;
+        quotient = static_cast<long long>(q);
+        rest = static_cast<long long>(m);
+    };
     long long q[kChains], r[kChains];
-    for (int k = 0; k < kChains; ++k) {
-        const __int128 num =
-            static_cast<__int128>(2 * a.sn) * start + a.sn + static_cast<__int128>(step) * k;
-        // Floor division, the numerator may be negative only where no pixel is asked for.
-        __int128 quotient = num / c, rest = num % c;
-        if (rest < 0) rest += c, --quotient;
-        q[k] = static_cast<long long>(quotient) + a.s0;
-        r[k] = static_cast<long long>(rest);
+    // One division, for the first pixel; in 64 bits where the numerator surely fits, as it does
+    // for any real bitmap (128-bit division costs more than the rest of a small stretch).
+    const long long limit = 1LL << 30;
+    if (a.sn < limit && start < limit && start > -limit) {
+        floorDivide(2 * a.sn * start + a.sn, c, q[0], r[0]);
+    } else {
+        floorDivide(static_cast<__int128>(2 * a.sn) * start + a.sn, c, q[0], r[0]);
     }
-    // floor(kChains * step / c) and its remainder, as floor division.
-    long long whole = kChains * step / c, part = kChains * step % c;
-    if (part < 0) part += c, --whole;
+    q[0] += a.s0;
+    long long whole1, part1;
+    floorDivide(step, c, whole1, part1);
+    for (int k = 1; k < kChains; ++k) {
+        r[k] = r[k - 1] + part1;
+        const bool carry = r[k] >= c;
+        r[k] -= carry ? c : 0;
+        q[k] = q[k - 1] + whole1 + carry;
+    }
+    // floor(kChains * step / c) and its remainder.
+    long long whole, part;
+    floorDivide(kChains * step, c, whole, part);
     std::size_t k = 0;
     auto advance = [&](int chain) {
         r[chain] += part;
