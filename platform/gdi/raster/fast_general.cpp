@@ -299,52 +299,70 @@ void MapNearest(const Axis& a, long long first, std::size_t count, int* source) 
     }
     // floor((2i + 1) sn / 2dn) from i = start, one step a pixel (backwards where mirrored).
     // Every pixel has a source, so the pixel lies in the source bitmap and needs no clamping.
-    // Four chains of steps of four pixels each, so that one pixel need not wait for the last.
     const long long c = 2 * a.dn, step = a.mirror ? -2 * a.sn : 2 * a.sn;
     const long long start = a.mirror ? a.dn - 1 - offset : offset;
-    constexpr int kChains = 4;
-    // floor(a / b) and its remainder for b > 0, whatever a's sign.
-    auto floorDivide = [](auto a, long long b, long long& quotient, long long& rest) {
-        auto q = a / b, m = a % b;
+    // floor(x / b) and its remainder for b > 0, whatever x's sign.
+    auto floorDivide = [](auto x, long long b, long long& quotient, long long& rest) {
+        auto q = x / b, m = x % b;
         if (m < 0) m += b, --q;
         quotient = static_cast<long long>(q);
         rest = static_cast<long long>(m);
     };
-    long long q[kChains], r[kChains];
     // One division, for the first pixel; in 64 bits where the numerator surely fits, as it does
     // for any real bitmap (128-bit division costs more than the rest of a small stretch).
-    const long long limit = 1LL << 30;
-    if (a.sn < limit && start < limit && start > -limit) {
-        floorDivide(2 * a.sn * start + a.sn, c, q[0], r[0]);
+    long long q, r;
+    const long long big = 1LL << 30;
+    if (a.sn < big && start < big && start > -big) {
+        floorDivide(2 * a.sn * start + a.sn, c, q, r);
     } else {
-        floorDivide(static_cast<__int128>(2 * a.sn) * start + a.sn, c, q[0], r[0]);
+        floorDivide(static_cast<__int128>(2 * a.sn) * start + a.sn, c, q, r);
     }
-    q[0] += a.s0;
-    long long whole1, part1;
-    floorDivide(step, c, whole1, part1);
-    for (int k = 1; k < kChains; ++k) {
-        r[k] = r[k - 1] + part1;
-        const bool carry = r[k] >= c;
-        r[k] -= carry ? c : 0;
-        q[k] = q[k - 1] + whole1 + carry;
-    }
-    // floor(kChains * step / c) and its remainder.
+    q += a.s0;
     long long whole, part;
-    floorDivide(kChains * step, c, whole, part);
-    std::size_t k = 0;
-    auto advance = [&](int chain) {
-        r[chain] += part;
-        const bool carry = r[chain] >= c;
-        r[chain] -= carry ? c : 0;
-        q[chain] += whole + carry;
+    floorDivide(step, c, whole, part);
+    auto advance = [&] {
+        r += part;
+        const bool carry = r >= c;
+        r -= carry ? c : 0;
+        q += whole + carry;
     };
-    for (; k + kChains <= count; k += kChains) {
-        for (int chain = 0; chain < kChains; ++chain) {
-            source[k + static_cast<std::size_t>(chain)] = static_cast<int>(q[chain]);
-            advance(chain);
+    std::size_t k = 0;
+    if (c < big && count >= 4) {
+        // Four pixels at once, each lane a chain of steps of four pixels, so that no pixel
+        // waits for the one before: 32-bit lanes hold every value, as the remainders stay below
+        // c and the pixels inside the source. The vectors are only ever copied whole: a lane
+        // read or written by index would keep them in memory, and every step would wait for
+        // the one before to reach it.
+        typedef int Lanes __attribute__((vector_size(16)));
+        int firstQ[4], firstR[4];
+        for (int lane = 0; lane < 4; ++lane) {
+            firstQ[lane] = static_cast<int>(q);
+            firstR[lane] = static_cast<int>(r);
+            advance();
         }
+        Lanes lq, lr;
+        std::memcpy(&lq, firstQ, sizeof lq);
+        std::memcpy(&lr, firstR, sizeof lr);
+        long long whole4, part4;
+        floorDivide(4 * step, c, whole4, part4);
+        const Lanes vc = Lanes{} + static_cast<int>(c), vpart = Lanes{} + static_cast<int>(part4),
+                    vwhole = Lanes{} + static_cast<int>(whole4);
+        for (; k + 4 <= count; k += 4) {
+            std::memcpy(source + k, &lq, sizeof lq);
+            lr += vpart;
+            const Lanes carry = lr >= vc;  // -1 where the remainder passed c
+            lr -= vc & carry;
+            lq += vwhole - carry;
+        }
+        int last[4];
+        std::memcpy(last, &lq, sizeof last);
+        for (int lane = 0; k < count; ++k, ++lane) source[k] = last[lane];
+        return;
     }
-    for (int chain = 0; k < count; ++k, ++chain) source[k] = static_cast<int>(q[chain]);
+    for (; k < count; ++k) {
+        source[k] = static_cast<int>(q);
+        advance();
+    }
 }
 
 void DrawConverted(const RasterJob& job, const DstRows& rows) {

@@ -236,20 +236,20 @@ TEST_F(GdiTest, FastAndReferenceAgreeOnStretchAndKeyedCopies) {
 // 32-bit images stretched wider, or shrunk to no less than half, go a vector at a time, their
 // repeated rows stored together: every width against the vectors' lanes, sources narrower than
 // one vector and than two, the last columns of the source row, clipped edges that start in the
-// middle of a repeated pixel, rows repeated once, twice and more, and shrinks on both sides of
-// half.
+// middle of a repeated pixel, rows repeated once, twice and more, shrinks on both sides of half,
+// and mirrored images (which map their columns the same way but gather one at a time).
 TEST_F(GdiTest, FastAndReferenceAgreeOnGatheredStretches) {
     struct Case {
         int srcWidth, sx, sw, x, w, sh, h;
     };
     const Case cases[] = {
-        {50, 0, 32, 0, 64, 8, 16},   {50, 0, 43, 0, 64, 8, 12},  {50, 0, 50, 3, 100, 8, 20},
-        {50, 5, 7, 0, 21, 3, 13},    {50, 0, 3, 0, 8, 2, 5},     {50, 0, 1, 0, 17, 1, 4},
-        {50, 2, 9, 0, 9, 8, 8},      {50, 40, 10, 0, 33, 8, 17}, {50, 0, 50, -7, 110, 8, 20},
-        {50, 1, 49, 101, 40, 8, 16}, {50, 0, 8, 0, 16, 8, 9},    {50, 0, 48, 0, 49, 8, 16},
-        {50, 0, 50, 0, 30, 8, 5},    {50, 0, 50, 0, 25, 8, 4},   {50, 0, 50, 0, 24, 8, 3},
-        {50, 7, 43, -3, 40, 8, 7},   {24, 0, 24, 0, 17, 8, 6},   {24, 0, 24, 0, 12, 8, 8},
-        {24, 0, 20, 5, 48, 8, 16},
+        {50, 0, 32, 0, 64, 8, 16},   {50, 0, 43, 0, 64, 8, 12},    {50, 0, 50, 3, 100, 8, 20},
+        {50, 5, 7, 0, 21, 3, 13},    {50, 0, 3, 0, 8, 2, 5},       {50, 0, 1, 0, 17, 1, 4},
+        {50, 2, 9, 0, 9, 8, 8},      {50, 40, 10, 0, 33, 8, 17},   {50, 0, 50, -7, 110, 8, 20},
+        {50, 1, 49, 101, 40, 8, 16}, {50, 0, 8, 0, 16, 8, 9},      {50, 0, 48, 0, 49, 8, 16},
+        {50, 0, 50, 0, 30, 8, 5},    {50, 0, 50, 0, 25, 8, 4},     {50, 0, 50, 0, 24, 8, 3},
+        {50, 7, 43, -3, 40, 8, 7},   {24, 0, 24, 0, 17, 8, 6},     {24, 0, 24, 0, 12, 8, 8},
+        {24, 0, 20, 5, 48, 8, 16},   {50, 0, 50, 100, -90, 8, 16}, {50, 40, -30, 0, 45, 8, 10},
     };
     for (const Case& c : cases) {
         void* dbits;
