@@ -301,8 +301,18 @@ void MapNearest(const Axis& a, long long first, std::size_t count, int* source) 
     // Every pixel has a source, so the pixel lies in the source bitmap and needs no clamping.
     const long long c = 2 * a.dn, step = a.mirror ? -2 * a.sn : 2 * a.sn;
     const long long start = a.mirror ? a.dn - 1 - offset : offset;
-    // floor(x / b) and its remainder for b > 0, whatever x's sign.
+    // floor(x / b) and its remainder for b > 0, whatever x's sign; without dividing where x
+    // lies within b of [0, b), as it mostly does (a division costs more than the rest of a
+    // small sprite's map).
     auto floorDivide = [](auto x, long long b, long long& quotient, long long& rest) {
+        if (x >= 0 && x < b) {
+            quotient = 0, rest = static_cast<long long>(x);
+            return;
+        }
+        if (x < 0 && x >= -b) {
+            quotient = -1, rest = static_cast<long long>(x + b);
+            return;
+        }
         auto q = x / b, m = x % b;
         if (m < 0) m += b, --q;
         quotient = static_cast<long long>(q);
@@ -343,8 +353,9 @@ void MapNearest(const Axis& a, long long first, std::size_t count, int* source) 
         Lanes lq, lr;
         std::memcpy(&lq, firstQ, sizeof lq);
         std::memcpy(&lr, firstR, sizeof lr);
-        long long whole4, part4;
-        floorDivide(4 * step, c, whole4, part4);
+        // Four steps at once, from one step: 4 part < 4c.
+        long long whole4 = 4 * whole, part4 = 4 * part;
+        while (part4 >= c) part4 -= c, ++whole4;
         const Lanes vc = Lanes{} + static_cast<int>(c), vpart = Lanes{} + static_cast<int>(part4),
                     vwhole = Lanes{} + static_cast<int>(whole4);
         for (; k + 4 <= count; k += 4) {
@@ -363,6 +374,21 @@ void MapNearest(const Axis& a, long long first, std::size_t count, int* source) 
         source[k] = static_cast<int>(q);
         advance();
     }
+}
+
+const int* NearestMapOf(const Axis& a, long long first, std::size_t count, Buffers::NearestMap& map,
+                        Buffers& buf) {
+    const long long offset = first - a.d0;
+    // A longer map serves too: its first pixels do not depend on how many follow.
+    if (count <= map.count && map.offset == offset && map.dn == a.dn && map.s0 == a.s0 &&
+        map.sn == a.sn && map.mirror == a.mirror) {
+        return map.source.data();
+    }
+    int* source = buf.Take(map.source, count);
+    MapNearest(a, first, count, source);
+    map.count = count;
+    map.offset = offset, map.dn = a.dn, map.s0 = a.s0, map.sn = a.sn, map.mirror = a.mirror;
+    return source;
 }
 
 void DrawConverted(const RasterJob& job, const DstRows& rows) {

@@ -47,10 +47,8 @@ void DrawStretchedCopy(const RasterJob& job, const DstRows& rows) {
     const BufferLease lease{&buf};
     const std::size_t count = static_cast<std::size_t>(rows.y1 - rows.y0);
     // Nothing combines: each destination pixel takes the source pixel under its centre.
-    int* rowOf = buf.Take(buf.rowLo, count);
-    MapNearest(job.y, rows.y0, count, rowOf);
-    int* cols = buf.Take(buf.colLo, rows.n);
-    MapNearest(job.x, rows.x0, rows.n, cols);
+    const int* rowOf = NearestMapOf(job.y, rows.y0, count, buf.nearestRows, buf);
+    const int* cols = NearestMapOf(job.x, rows.x0, rows.n, buf.nearestCols, buf);
 
     const std::size_t n = rows.n, nbytes = rows.nbytes;
     const Surface& src = *job.src;

@@ -71,6 +71,10 @@ void Buffers::TrimLarge() {
     };
     trim(values), trim(scratch), trim(colLo), trim(colHi), trim(rowLo), trim(rowHi);
     trim(pattern), trim(row), trim(keep), trim(keepMask);
+    for (NearestMap* map : {&nearestRows, &nearestCols}) {
+        trim(map->source);
+        if (map->source.empty()) map->count = 0;
+    }
 }
 
 // Out of line so that a blit resolves the thread-local address once: inlined, every use of a

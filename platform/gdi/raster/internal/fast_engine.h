@@ -71,6 +71,16 @@ struct Buffers {
     std::vector<int> colLo, colHi, rowLo, rowHi;
     std::vector<u8> pattern, row, keep, keepMask;
     std::vector<CacheEntry> colourCache;
+    // The source rows and columns of the last stretch that took one pixel each, with what they
+    // were made from: a sprite stretched the same way again (every frame, wherever it lies)
+    // takes them as they are.
+    struct NearestMap {
+        std::vector<int> source;
+        std::size_t count = 0;                         // pixels mapped; 0: none
+        long long offset = 0, dn = 0, s0 = 0, sn = 0;  // offset: first destination pixel less d0
+        bool mirror = false;
+    };
+    NearestMap nearestRows, nearestCols;
     bool large = false;  // some buffer has grown past kKeptBytes since the last trim
 
     template <class T>
@@ -100,6 +110,9 @@ void MapSpan(const Axis& a, long long first, std::size_t count, int* lo, int* hi
 // The same for an axis that takes one source pixel each (the one under the centre), giving
 // only that pixel: a step and a compare a pixel.
 void MapNearest(const Axis& a, long long first, std::size_t count, int* source);
+// MapNearest into `map`, or what it holds where it was made for the same pixels.
+const int* NearestMapOf(const Axis& a, long long first, std::size_t count, Buffers::NearestMap& map,
+                        Buffers& buf);
 
 // The source column and row of the first pixel of rows unscaled across, and down.
 inline long long FirstColumn(const RasterJob& job, const DstRows& rows) {

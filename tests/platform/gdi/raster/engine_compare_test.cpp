@@ -276,6 +276,40 @@ TEST_F(GdiTest, FastAndReferenceAgreeOnGatheredStretches) {
     }
 }
 
+// A stretch's row and column maps are kept for the next stretch made the same way: stretches
+// that differ from the one before in one thing only (where the source starts, how far the
+// destination is clipped, the direction, how many rows, how many of them are drawn) each take
+// maps of their own.
+TEST_F(GdiTest, FastAndReferenceAgreeOnStretchesThatDifferInOneThing) {
+    void* dbits;
+    void* sbits;
+    Info di = DibInfo(32, 90, 64), si = DibInfo(32, 30, 12);
+    Canvas s(CreateDIBSection(nullptr, si.get(), DIB_RGB_COLORS, &sbits, nullptr, 0));
+    Canvas d(CreateDIBSection(nullptr, di.get(), DIB_RGB_COLORS, &dbits, nullptr, 0));
+    std::mt19937 rng(3);
+    Randomise(s.bitmap, rng, 0xFF);
+    Randomise(d.bitmap, rng, 0xFF);
+    const std::vector<BYTE> start = PixelsOf(d.bitmap);
+    ExpectEnginesAgree(
+        "stretches one after another", [&] { std::memcpy(dbits, start.data(), start.size()); },
+        [&] {
+            SetStretchBltMode(d.dc, COLORONCOLOR);
+            StretchBlt(d.dc, 0, 0, 50, 10, s.dc, 0, 0, 20, 5, SRCCOPY);
+            StretchBlt(d.dc, 0, 10, 50, 10, s.dc, 4, 0, 20, 5, SRCCOPY);    // source x
+            StretchBlt(d.dc, 0, 20, 50, 10, s.dc, 4, 3, 20, 5, SRCCOPY);    // source y
+            StretchBlt(d.dc, -6, 30, 50, 10, s.dc, 4, 3, 20, 5, SRCCOPY);   // clipped left
+            StretchBlt(d.dc, 49, 40, -50, 10, s.dc, 4, 3, 20, 5, SRCCOPY);  // mirrored
+            StretchBlt(d.dc, 0, 50, 50, 14, s.dc, 4, 3, 20, 7, SRCCOPY);    // more rows
+            StretchBlt(d.dc, 60, 0, 25, 10, s.dc, 0, 0, 10, 5, SRCCOPY);    // same ratio
+            // Fewer rows and pixels for a clip, then all of them.
+            IntersectClipRect(d.dc, 60, 20, 70, 23);
+            StretchBlt(d.dc, 60, 20, 25, 10, s.dc, 7, 2, 10, 5, SRCCOPY);
+            SelectClipRgn(d.dc, nullptr);
+            StretchBlt(d.dc, 60, 20, 25, 10, s.dc, 7, 2, 10, 5, SRCCOPY);
+        },
+        [&] { return PixelsOf(d.bitmap); });
+}
+
 // Into rows exactly 4 KiB apart (a 1024-pixel 32-bit frame) the kernels store in halves and
 // short copies take a loop of their own: sprites of every width around the vectors' and the
 // copy's limits, from another bitmap, copied, XORed and keyed.
