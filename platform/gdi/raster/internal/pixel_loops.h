@@ -9,6 +9,9 @@
 #include <cstring>
 #include <type_traits>
 #include <utility>
+#if defined(__clang__) && defined(__AVX2__)
+#include <immintrin.h>
+#endif
 
 #include <platform/gdi/raster/internal/pixel_kernels.h>
 
@@ -313,13 +316,38 @@ struct PixelLoops {
     // most one: an image stretched wider). c is the group's first column, or less where the
     // vectors from there would run past the row's last readable pixel. Without picking by index
     // (SSE2), choosing among shuffles costs more than the pixels, which go one at a time.
+    // Lane k of the result: lane idx[k] of v, or of a and b laid end to end. GCC picks lanes
+    // by a vector of indices for any vector; clang only by constant ones, so there it is the
+    // instruction itself (built only for the sets that pick lanes by index).
     template <class V>
     [[gnu::always_inline]] static V Shuffle(V v, V idx) {
+#if defined(__clang__) && defined(__AVX2__)
+        if constexpr (sizeof(V) == 64) {
+            return (V)_mm512_permutexvar_epi32((__m512i)idx, (__m512i)v);
+        } else {
+            static_assert(sizeof(V) == 32);
+            return (V)_mm256_permutevar8x32_epi32((__m256i)v, (__m256i)idx);
+        }
+#else
         return __builtin_shuffle(v, idx);
+#endif
     }
     template <class V>
     [[gnu::always_inline]] static V Shuffle(V a, V b, V idx) {
+#if defined(__clang__) && defined(__AVX2__)
+        if constexpr (sizeof(V) == 64) {
+            return (V)_mm512_permutex2var_epi32((__m512i)a, (__m512i)idx, (__m512i)b);
+        } else {
+            // Each index picks from both (the instruction reads its low three bits); its fourth
+            // bit chooses which.
+            static_assert(sizeof(V) == 32);
+            const V fromA = Shuffle(a, idx), fromB = Shuffle(b, idx);
+            const V takeB = (V)((idx & Splat<V>(kLanes)) != 0);
+            return (fromA & ~takeB) | (fromB & takeB);
+        }
+#else
         return __builtin_shuffle(a, b, idx);
+#endif
     }
     [[gnu::always_inline]] static Words GatherGroup(const u8* s, const int* cols,
                                                     std::size_t avail) {
@@ -353,12 +381,15 @@ struct PixelLoops {
                 Store(d + static_cast<std::ptrdiff_t>(r) * dPitch + 4 * i, v);
             }
         };
-        if (kLaneShifts && n >= kLanes && avail >= kLanes) {
-            std::size_t i = 0;
-            for (; i + kLanes <= n; i += kLanes) put(i, GatherGroup(s, cols + i, avail));
-            // The last pixels as a group that ends at the row's end, overlapping the one before.
-            if (i < n) put(n - kLanes, GatherGroup(s, cols + n - kLanes, avail));
-            return;
+        if constexpr (kLaneShifts) {
+            if (n >= kLanes && avail >= kLanes) {
+                std::size_t i = 0;
+                for (; i + kLanes <= n; i += kLanes) put(i, GatherGroup(s, cols + i, avail));
+                // The last pixels as a group that ends at the row's end, overlapping the one
+                // before.
+                if (i < n) put(n - kLanes, GatherGroup(s, cols + n - kLanes, avail));
+                return;
+            }
         }
         // One pixel at a time into the first row, copied into the others.
         for (std::size_t i = 0; i < n; ++i) {
