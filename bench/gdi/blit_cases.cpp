@@ -211,10 +211,13 @@ Frames SharedFrame(Case& c, const Geometry& g, unsigned seed, const void* source
     u32* frame = static_cast<u32*>(out.ours->bits);
     auto here = Keep<RowCopy>(c, RowCopy{g, g.frameWidth, from, frame});
     auto anchor = Keep<RowCopy>(c, RowCopy{g, anchorWidth, from, frame});
-    auto name = [](int width) { return "memcpy, rows " + std::to_string(width * 4) + " B apart"; };
-    c.sides.insert(c.sides.begin(),
-                   {Side{name(g.frameWidth), [here] { here->Run(); }, nullptr},
-                    Side{name(anchorWidth), [anchor] { anchor->Run(); }, nullptr}});
+    auto name = [](const char* which, int width) {
+        return std::string(which) + ", rows " + std::to_string(width * 4) + " B apart";
+    };
+    c.sides.insert(
+        c.sides.begin(),
+        {Side{name("memcpy here", g.frameWidth), [here] { here->Run(); }, nullptr},
+         Side{name("anchor memcpy", anchorWidth), [anchor] { anchor->Run(); }, nullptr}});
     return out;
 }
 

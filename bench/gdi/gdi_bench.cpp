@@ -125,7 +125,7 @@ void PrintTable(const std::vector<int>& widths, const std::vector<int>& sides, i
         widths.front());
     for (std::size_t i = 0; i < one.sides.size(); ++i) {
         const gb::Spread s = r.Seconds(i);
-        std::printf("  %-28s %6.1f (%.1f-%.1f)\n", one.sides[i].name.c_str(), s.median * 1e9,
+        std::printf("  %-34s %6.1f (%.1f-%.1f)\n", one.sides[i].name.c_str(), s.median * 1e9,
                     s.min * 1e9, s.max * 1e9);
     }
 }
