@@ -63,22 +63,37 @@ void Randomise(HBITMAP bitmap, std::mt19937& rng, BYTE valueMask) {
     }
 }
 
+// A destination and a source DIB section of random pixels (the source's masked: few distinct
+// values make keyed and background matches common), and the destination's first pixels, from
+// which each engine starts drawing.
+struct RandomPair {
+    Info di, si;
+    void* dbits = nullptr;
+    void* sbits = nullptr;
+    Canvas s, d;
+    std::vector<BYTE> start;
+
+    RandomPair(int dstBpp, int dw, int dh, int srcBpp, int sw, int sh, std::mt19937& rng,
+               BYTE sourceMask)
+        : di(DibInfo(dstBpp, dw, dh)),
+          si(DibInfo(srcBpp, sw, sh)),
+          s(CreateDIBSection(nullptr, si.get(), DIB_RGB_COLORS, &sbits, nullptr, 0)),
+          d(CreateDIBSection(nullptr, di.get(), DIB_RGB_COLORS, &dbits, nullptr, 0)) {
+        Randomise(s.bitmap, rng, sourceMask);
+        Randomise(d.bitmap, rng, 0xFF);
+        start = PixelsOf(d.bitmap);
+    }
+    void Reset() { std::memcpy(dbits, start.data(), start.size()); }
+    std::vector<BYTE> Pixels() const { return PixelsOf(d.bitmap); }
+};
+
 // The same operation drawn from a source of one depth into a destination of another.
 template <class Draw>
 void ExpectSameOnBothPaths(int dstBpp, int srcBpp, std::mt19937& rng, Draw draw) {
-    void* dbits;
-    void* sbits;
-    Info di = DibInfo(dstBpp, 37, 13), si = DibInfo(srcBpp, 29, 11);
-    Canvas s(CreateDIBSection(nullptr, si.get(), DIB_RGB_COLORS, &sbits, nullptr, 0));
-    Canvas d(CreateDIBSection(nullptr, di.get(), DIB_RGB_COLORS, &dbits, nullptr, 0));
-    // Few distinct values make keyed and background matches common.
-    Randomise(s.bitmap, rng, 0xF3);
-    Randomise(d.bitmap, rng, 0xFF);
-    const std::vector<BYTE> start = PixelsOf(d.bitmap);
+    RandomPair p(dstBpp, 37, 13, srcBpp, 29, 11, rng, 0xF3);
     ExpectEnginesAgree(
-        "dst " + std::to_string(dstBpp) + " src " + std::to_string(srcBpp),
-        [&] { std::memcpy(dbits, start.data(), start.size()); }, [&] { draw(d.dc, s.dc); },
-        [&] { return PixelsOf(d.bitmap); });
+        "dst " + std::to_string(dstBpp) + " src " + std::to_string(srcBpp), [&] { p.Reset(); },
+        [&] { draw(p.d.dc, p.s.dc); }, [&] { return p.Pixels(); });
 }
 
 const int kDepths[] = {1, 4, 8, 16, 24, 32};
@@ -252,26 +267,19 @@ TEST_F(GdiTest, FastAndReferenceAgreeOnGatheredStretches) {
         {24, 0, 20, 5, 48, 8, 16},   {50, 0, 50, 100, -90, 8, 16}, {50, 40, -30, 0, 45, 8, 10},
     };
     for (const Case& c : cases) {
-        void* dbits;
-        void* sbits;
-        Info di = DibInfo(32, 120, 20), si = DibInfo(32, c.srcWidth, 8);
-        Canvas s(CreateDIBSection(nullptr, si.get(), DIB_RGB_COLORS, &sbits, nullptr, 0));
-        Canvas d(CreateDIBSection(nullptr, di.get(), DIB_RGB_COLORS, &dbits, nullptr, 0));
         std::mt19937 rng(5);
-        Randomise(s.bitmap, rng, 0xFF);
-        Randomise(d.bitmap, rng, 0xFF);
-        const std::vector<BYTE> start = PixelsOf(d.bitmap);
+        RandomPair p(32, 120, 20, 32, c.srcWidth, 8, rng, 0xFF);
         for (DWORD rop : {SRCCOPY, SRCINVERT}) {
             std::ostringstream what;
             what << c.sw << "x" << c.sh << " from " << c.sx << " of " << c.srcWidth << " to " << c.w
                  << "x" << c.h << " at " << c.x << ", rop " << std::hex << rop;
             ExpectEnginesAgree(
-                what.str(), [&] { std::memcpy(dbits, start.data(), start.size()); },
+                what.str(), [&] { p.Reset(); },
                 [&] {
-                    SetStretchBltMode(d.dc, COLORONCOLOR);
-                    StretchBlt(d.dc, c.x, 1, c.w, c.h, s.dc, c.sx, 0, c.sw, c.sh, rop);
+                    SetStretchBltMode(p.d.dc, COLORONCOLOR);
+                    StretchBlt(p.d.dc, c.x, 1, c.w, c.h, p.s.dc, c.sx, 0, c.sw, c.sh, rop);
                 },
-                [&] { return PixelsOf(d.bitmap); });
+                [&] { return p.Pixels(); });
         }
     }
 }
@@ -281,64 +289,52 @@ TEST_F(GdiTest, FastAndReferenceAgreeOnGatheredStretches) {
 // destination is clipped, the direction, how many rows, how many of them are drawn) each take
 // maps of their own.
 TEST_F(GdiTest, FastAndReferenceAgreeOnStretchesThatDifferInOneThing) {
-    void* dbits;
-    void* sbits;
-    Info di = DibInfo(32, 90, 64), si = DibInfo(32, 30, 12);
-    Canvas s(CreateDIBSection(nullptr, si.get(), DIB_RGB_COLORS, &sbits, nullptr, 0));
-    Canvas d(CreateDIBSection(nullptr, di.get(), DIB_RGB_COLORS, &dbits, nullptr, 0));
     std::mt19937 rng(3);
-    Randomise(s.bitmap, rng, 0xFF);
-    Randomise(d.bitmap, rng, 0xFF);
-    const std::vector<BYTE> start = PixelsOf(d.bitmap);
+    RandomPair p(32, 90, 64, 32, 30, 12, rng, 0xFF);
+    HDC d = p.d.dc, s = p.s.dc;
     ExpectEnginesAgree(
-        "stretches one after another", [&] { std::memcpy(dbits, start.data(), start.size()); },
+        "stretches one after another", [&] { p.Reset(); },
         [&] {
-            SetStretchBltMode(d.dc, COLORONCOLOR);
-            StretchBlt(d.dc, 0, 0, 50, 10, s.dc, 0, 0, 20, 5, SRCCOPY);
-            StretchBlt(d.dc, 0, 10, 50, 10, s.dc, 4, 0, 20, 5, SRCCOPY);    // source x
-            StretchBlt(d.dc, 0, 20, 50, 10, s.dc, 4, 3, 20, 5, SRCCOPY);    // source y
-            StretchBlt(d.dc, -6, 30, 50, 10, s.dc, 4, 3, 20, 5, SRCCOPY);   // clipped left
-            StretchBlt(d.dc, 49, 40, -50, 10, s.dc, 4, 3, 20, 5, SRCCOPY);  // mirrored
-            StretchBlt(d.dc, 0, 50, 50, 14, s.dc, 4, 3, 20, 7, SRCCOPY);    // more rows
-            StretchBlt(d.dc, 60, 0, 25, 10, s.dc, 0, 0, 10, 5, SRCCOPY);    // same ratio
+            SetStretchBltMode(d, COLORONCOLOR);
+            StretchBlt(d, 0, 0, 50, 10, s, 0, 0, 20, 5, SRCCOPY);
+            StretchBlt(d, 0, 10, 50, 10, s, 4, 0, 20, 5, SRCCOPY);    // source x
+            StretchBlt(d, 0, 20, 50, 10, s, 4, 3, 20, 5, SRCCOPY);    // source y
+            StretchBlt(d, -6, 30, 50, 10, s, 4, 3, 20, 5, SRCCOPY);   // clipped left
+            StretchBlt(d, 49, 40, -50, 10, s, 4, 3, 20, 5, SRCCOPY);  // mirrored
+            StretchBlt(d, 0, 50, 50, 14, s, 4, 3, 20, 7, SRCCOPY);    // more rows
+            StretchBlt(d, 60, 0, 25, 10, s, 0, 0, 10, 5, SRCCOPY);    // same ratio
             // Fewer rows and pixels for a clip, then all of them.
-            IntersectClipRect(d.dc, 60, 20, 70, 23);
-            StretchBlt(d.dc, 60, 20, 25, 10, s.dc, 7, 2, 10, 5, SRCCOPY);
-            SelectClipRgn(d.dc, nullptr);
-            StretchBlt(d.dc, 60, 20, 25, 10, s.dc, 7, 2, 10, 5, SRCCOPY);
+            IntersectClipRect(d, 60, 20, 70, 23);
+            StretchBlt(d, 60, 20, 25, 10, s, 7, 2, 10, 5, SRCCOPY);
+            SelectClipRgn(d, nullptr);
+            StretchBlt(d, 60, 20, 25, 10, s, 7, 2, 10, 5, SRCCOPY);
         },
-        [&] { return PixelsOf(d.bitmap); });
+        [&] { return p.Pixels(); });
 }
 
 // Into rows exactly 4 KiB apart (a 1024-pixel 32-bit frame) the kernels store in halves and
 // short copies take a loop of their own: sprites of every width around the vectors' and the
 // copy's limits, from another bitmap, copied, XORed and keyed.
 TEST_F(GdiTest, FastAndReferenceAgreeIntoRows4KiBApart) {
-    void* dbits;
-    void* sbits;
-    Info di = DibInfo(32, 1024, 40), si = DibInfo(32, 300, 24);
-    Canvas s(CreateDIBSection(nullptr, si.get(), DIB_RGB_COLORS, &sbits, nullptr, 0));
-    Canvas d(CreateDIBSection(nullptr, di.get(), DIB_RGB_COLORS, &dbits, nullptr, 0));
     std::mt19937 rng(9);
-    Randomise(s.bitmap, rng, 0xF3);
-    Randomise(d.bitmap, rng, 0xFF);
-    const std::vector<BYTE> start = PixelsOf(d.bitmap);
-    const COLORREF key = GetPixel(s.dc, 3, 3);
+    RandomPair p(32, 1024, 40, 32, 300, 24, rng, 0xF3);
+    HDC d = p.d.dc, s = p.s.dc;
+    const COLORREF key = GetPixel(s, 3, 3);
     for (int w : {1, 3, 8, 9, 31, 64, 255, 256, 257, 300}) {
         for (int h : {7, 8, 24}) {
             for (DWORD rop : {SRCCOPY, SRCINVERT, 0u}) {
                 std::ostringstream what;
                 what << w << "x" << h << (rop ? ", rop " : ", keyed") << std::hex << rop;
                 ExpectEnginesAgree(
-                    what.str(), [&] { std::memcpy(dbits, start.data(), start.size()); },
+                    what.str(), [&] { p.Reset(); },
                     [&] {
                         if (rop) {
-                            BitBlt(d.dc, 700, 5, w, h, s.dc, 0, 0, rop);
+                            BitBlt(d, 700, 5, w, h, s, 0, 0, rop);
                         } else {
-                            TransparentBlt(d.dc, 700, 5, w, h, s.dc, 0, 0, w, h, key);
+                            TransparentBlt(d, 700, 5, w, h, s, 0, 0, w, h, key);
                         }
                     },
-                    [&] { return PixelsOf(d.bitmap); });
+                    [&] { return p.Pixels(); });
             }
         }
     }
