@@ -6,17 +6,34 @@
 
 namespace platform::gdi {
 
-void Axis::Map(long long d, long long& lo, long long& hi) const {
-    // 128-bit products: coordinates and sizes are 32-bit values, their products are not.
-    using I = __int128;
-    long long i = d - d0;
-    if (mirror) i = dn - 1 - i;
-    if (combine == Combine::kNearest || sn <= dn) {
-        lo = static_cast<long long>((I{2} * i + 1) * sn / (I{2} * dn));
+namespace {
+
+// The source span of pixel i of the axis, in integers of type I (the two widths give the same
+// quotients wherever the narrower holds the products).
+template <class I>
+void MapIn(const Axis& a, long long i, long long& lo, long long& hi) {
+    if (a.combine == Combine::kNearest || a.sn <= a.dn) {
+        lo = static_cast<long long>((I{2} * i + 1) * a.sn / (I{2} * a.dn));
         hi = lo + 1;
     } else {
-        lo = static_cast<long long>(I{i} * sn / dn);
-        hi = static_cast<long long>((I{i} + 1) * sn / dn) - (LeavesLastOut() ? 1 : 0);
+        lo = static_cast<long long>(I{i} * a.sn / a.dn);
+        hi = static_cast<long long>((I{i} + 1) * a.sn / a.dn) - (a.LeavesLastOut() ? 1 : 0);
+    }
+}
+
+}  // namespace
+
+void Axis::Map(long long d, long long& lo, long long& hi) const {
+    long long i = d - d0;
+    if (mirror) i = dn - 1 - i;
+    // Coordinates and sizes are 32-bit values, their products are not: 128-bit products where
+    // they could overflow 64 bits, which no real bitmap's do (a 128-bit division costs more
+    // than a small sprite's stretch, and every stretch maps its ends twice an axis).
+    constexpr long long kFits = 1LL << 30;
+    if (i > -kFits && i < kFits && sn < kFits && dn < kFits) {
+        MapIn<long long>(*this, i, lo, hi);
+    } else {
+        MapIn<__int128>(*this, i, lo, hi);
     }
     lo = std::max(lo + s0, 0LL);
     hi = std::min(hi + s0, limit);
