@@ -399,9 +399,71 @@ struct PixelLoops {
             std::memcpy(d + static_cast<std::ptrdiff_t>(r) * dPitch, d, 4 * n);
         }
     }
+    // Rows of kGroups groups (the last one ending at the row's end) whose columns each lie
+    // within one source vector: each group's picks and source column are worked out once for
+    // all the rows and kept in registers, so that a row's only loads are its source vectors.
+    // Any other load in the loop (of the column map, or of picks spilled to the stack) may wait
+    // for the stores just made, whose addresses it resembles: a 64-pixel 2x stretch ran at 1.6x
+    // memcpy that way, and runs at memcpy's speed this way. False where a group spans two
+    // vectors. Not into rows a multiple of 4 KiB apart: there the rows miss the first-level
+    // cache whatever the loop, and this one measured no faster than the general gather, at times
+    // slower.
+    template <std::size_t kGroups>
+    [[gnu::always_inline]] static bool GatherHeld(u8* d, std::ptrdiff_t dPitch, std::size_t rows,
+                                                  const u8* s, std::ptrdiff_t sPitch,
+                                                  const int* rowOf, const int* cols, std::size_t n,
+                                                  std::size_t avail) {
+        Words pick[kGroups];
+        std::size_t at[kGroups], from[kGroups];
+#pragma GCC unroll 16
+        for (std::size_t k = 0; k < kGroups; ++k) {
+            at[k] = std::min(k * kLanes, n - kLanes);
+            const auto first = static_cast<std::size_t>(cols[at[k]]);
+            if (static_cast<std::size_t>(cols[at[k] + kLanes - 1]) - first >= kLanes) return false;
+            from[k] = std::min(first, avail - kLanes);
+            pick[k] = (Words)(Load<SignedWords>(cols + at[k]) -
+                              Splat<SignedWords>(static_cast<int>(from[k])));
+        }
+        for (std::size_t r = 0; r < rows;) {
+            std::size_t repeats = 1;
+            while (r + repeats < rows && rowOf[r + repeats] == rowOf[r]) ++repeats;
+            u8* to = d + static_cast<std::ptrdiff_t>(r) * dPitch;
+            const u8* row = s + static_cast<std::ptrdiff_t>(rowOf[r]) * sPitch;
+#pragma GCC unroll 16
+            for (std::size_t k = 0; k < kGroups; ++k) {
+                const Words v = Shuffle(Load<Words>(row + 4 * from[k]), pick[k]);
+                for (std::size_t i = 0; i < repeats; ++i) {
+                    Store(to + static_cast<std::ptrdiff_t>(i) * dPitch + 4 * at[k], v);
+                }
+            }
+            r += repeats;
+        }
+        return true;
+    }
+    // Up to kHeldGroups groups a row go through GatherHeld: as many as leave registers for the
+    // loop's own values.
+    static constexpr std::size_t kHeldGroups = kBytes >= 64 ? 8 : 6;
+    template <std::size_t... kGroups>
+    [[gnu::always_inline]] static bool ByHeldGroups(std::index_sequence<kGroups...>, u8* d,
+                                                    std::ptrdiff_t dPitch, std::size_t rows,
+                                                    const u8* s, std::ptrdiff_t sPitch,
+                                                    const int* rowOf, const int* cols,
+                                                    std::size_t n, std::size_t avail) {
+        const std::size_t groups = (n + kLanes - 1) / kLanes;
+        return ((groups == kGroups + 1 &&
+                 GatherHeld<kGroups + 1>(d, dPitch, rows, s, sPitch, rowOf, cols, n, avail)) ||
+                ...);
+    }
     static void Gather32(u8* d, std::ptrdiff_t dPitch, std::size_t rows, const u8* s,
                          std::ptrdiff_t sPitch, const int* rowOf, const int* cols, std::size_t n,
                          std::size_t avail) {
+        if constexpr (kLaneShifts) {
+            if (n >= kLanes && avail >= kLanes && !Crowded(dPitch) &&
+                ByHeldGroups(std::make_index_sequence<kHeldGroups>(), d, dPitch, rows, s, sPitch,
+                             rowOf, cols, n, avail)) {
+                return;
+            }
+        }
         for (std::size_t r = 0; r < rows;) {
             std::size_t repeats = 1;
             while (r + repeats < rows && rowOf[r + repeats] == rowOf[r]) ++repeats;
