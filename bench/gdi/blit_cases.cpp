@@ -223,10 +223,21 @@ Frames SharedFrame(Case& c, const Geometry& g, unsigned seed, const void* source
 
 // The kernel set the library chose when it loaded, before any side switched it.
 const platform::PixelKernelSet kChosenAtLoad = platform::GetPixelKernelsForTesting();
+const bool kRunsAvx2 = [] {
+    const bool runs = platform::SetPixelKernelsForTesting(platform::PixelKernelSet::kAvx2);
+    platform::SetPixelKernelsForTesting(kChosenAtLoad);
+    return runs;
+}();
 
-// Our GDI twice: with the kernel set chosen at load, and with the baseline set.
+// Our GDI three times: with the kernel set chosen at load, the AVX2 set and the baseline set.
 void AddOurs(Case& c, std::function<void()> run) {
     c.sides.push_back({"ours", run, [] { platform::SetPixelKernelsForTesting(kChosenAtLoad); }});
+    c.sides.push_back(
+        {"ours, AVX2 kernels", run, [] {
+             if (!platform::SetPixelKernelsForTesting(platform::PixelKernelSet::kAvx2)) {
+                 platform::SetPixelKernelsForTesting(kChosenAtLoad);
+             }
+         }});
     c.sides.push_back({"ours, baseline kernels", run, [] {
                            platform::SetPixelKernelsForTesting(platform::PixelKernelSet::kBaseline);
                        }});
@@ -439,6 +450,10 @@ Case MakeCase(const CaseKey& key) {
             break;
     }
     return c;
+}
+
+bool RunsAvx2Kernels() {
+    return kRunsAvx2;
 }
 
 }  // namespace gdi_bench

@@ -5,7 +5,8 @@
 // the frame's edges, or the whole frame. A case holds its own bitmaps for every side and offers
 // the sides in a fixed order: memcpy of the destination's rows into the frame; the same memcpy
 // into a frame whose rows are not a multiple of 4 KiB apart (the anchor, the same at every
-// width); our GDI with the kernel set the CPU chose; our GDI with the baseline set; pixman;
+// width); our GDI with the kernel set the CPU chose, with the AVX2 set (the commonest on
+// players' machines) and with the baseline set; pixman;
 // SDL2's software blitter. Where a library has no such operation, its side runs the nearest
 // one with the same memory traffic, and the side's name says which.
 #include <memory>
@@ -48,7 +49,9 @@ struct Case {
     std::string size;                              // "64x64", "32x32->64x64"
 };
 // Indices of the sides.
-enum SideIndex { kMemcpyHere, kAnchor, kOurs, kOursBaseline, kPixman, kSdl, kSideCount };
+enum SideIndex { kMemcpyHere, kAnchor, kOurs, kOursAvx2, kOursBaseline, kPixman, kSdl, kSideCount };
+// Whether this CPU runs the AVX2 set (else its side draws with the set chosen at load).
+bool RunsAvx2Kernels();
 
 Case MakeCase(const CaseKey& key);
 

@@ -7,10 +7,12 @@
 //
 // Every ratio is to the anchor, memcpy of the same rows into a frame whose rows are not a
 // multiple of 4 KiB apart, so that the weak memcpy at 4 KiB does not flatter a blit; "memcpy
-// here" shows that one. Aims for our side, against the faster of the anchor and pixman, at every
-// width: at 64 x 64 and for the whole frame SRCCOPY and each blit of the mask path within 1.1x,
-// the keyed copy within 1.25x; 2x and 1.5x stretches from 64 x 64 up within 1.5x; a call's fixed
-// cost (a 1 x 1 copy) under 150 ns.
+// here" shows that one. Where the blit's own frame does not alias, memcpy into it is the same
+// copy again and the faster of the two is the anchor, so that neither's bad luck with where
+// its code and stack lie flatters a blit either. Aims for our side, against the faster of the
+// anchor and pixman, at every width: at 64 x 64 and for the whole frame SRCCOPY and each blit of
+// the mask path within 1.1x, the keyed copy within 1.25x; 2x and 1.5x stretches from 64 x 64 up
+// within 1.5x; a call's fixed cost (a 1 x 1 copy) under 150 ns.
 //
 // Flags besides Google Benchmark's: --table-only skips the Google Benchmark runs, --no-table the
 // paired table (for profiling one side), --rounds=N sets the paired rounds (default 5),
@@ -79,13 +81,14 @@ std::string SideText(int side) {
 void PrintTable(const std::vector<int>& widths, const std::vector<int>& sides, int rounds) {
     std::printf(
         "\nPaired over %d rounds, median (min-max) of each round's ratio. Every figure is time /\n"
-        "the anchor's, memcpy of the same rows into a frame whose rows are that many bytes apart;\n"
-        "'here' is memcpy into the blit's own frame; 'aim' holds ours against the faster of the\n"
-        "anchor and pixman.\n",
+        "the anchor's, memcpy of the same rows into a frame whose rows are that many bytes apart\n"
+        "(where the blit's own frame's rows are not 4 KiB apart, the faster of that and memcpy\n"
+        "into the blit's frame); 'here' is memcpy into the blit's own frame / the first; 'aim'\n"
+        "holds ours against the faster of the anchor and pixman.\n",
         rounds);
-    std::printf("%-31s %-15s %-14s %-13s %5s  %-18s %-18s %6s %6s  %-18s %s\n", "blit", "size",
-                "frame (rows)", "anchor", "here", "ours", "ours, baseline", "pixman", "SDL",
-                "ours / faster", "aim");
+    std::printf("%-31s %-15s %-14s %-13s %5s  %-18s %-18s %-18s %6s %6s  %-18s %s\n", "blit",
+                "size", "frame (rows)", "anchor", "here", "ours", "ours, AVX2", "ours, baseline",
+                "pixman", "SDL", "ours / faster", "aim");
     namespace gb = gdi_bench;
     for (int width : widths) {
         for (Blit blit : gb::kAllBlits) {
@@ -97,17 +100,30 @@ void PrintTable(const std::vector<int>& widths, const std::vector<int>& sides, i
                     r = gb::TimePaired(c.sides, rounds);
                     size = c.size;
                 }
-                const auto toAnchor = [&](std::size_t i) { return r.Ratio(i, {gb::kAnchor}); };
-                const gb::Spread goal = r.Ratio(gb::kOurs, {gb::kAnchor, gb::kPixman});
+                // Where the frame's rows do not alias, memcpy into it is the anchor's copy once
+                // more, and the faster of the two stands: two identical copies differ by up to a
+                // quarter from one process to the next, with where their code and stack lie.
+                const bool aliases = width * 4 % 4096 == 0;
+                const auto toAnchor = [&](std::size_t i) {
+                    return aliases ? r.Ratio(i, {gb::kAnchor})
+                                   : r.Ratio(i, {gb::kAnchor, gb::kMemcpyHere});
+                };
+                const gb::Spread goal =
+                    aliases ? r.Ratio(gb::kOurs, {gb::kAnchor, gb::kPixman})
+                            : r.Ratio(gb::kOurs, {gb::kAnchor, gb::kMemcpyHere, gb::kPixman});
                 char frame[32], anchor[32];
                 std::snprintf(frame, sizeof frame, "%d (%d B)", width, width * 4);
                 std::snprintf(anchor, sizeof anchor, "memcpy %d B", gb::AnchorWidth(width) * 4);
-                std::printf("%-31s %-15s %-14s %-13s %5.2f  %-18s %-18s %6.2f %6.2f  %-18s %s\n",
-                            gb::NameOf(blit).c_str(), size.c_str(), frame, anchor,
-                            toAnchor(gb::kMemcpyHere).median, Cell(toAnchor(gb::kOurs)).c_str(),
-                            Cell(toAnchor(gb::kOursBaseline)).c_str(), toAnchor(gb::kPixman).median,
-                            toAnchor(gb::kSdl).median, Cell(goal).c_str(),
-                            AimText(AimFor(blit, side), goal).c_str());
+                const std::string avx2 =
+                    gb::RunsAvx2Kernels() ? Cell(toAnchor(gb::kOursAvx2)) : "-";
+                std::printf(
+                    "%-31s %-15s %-14s %-13s %5.2f  %-18s %-18s %-18s %6.2f %6.2f  %-18s %s\n",
+                    gb::NameOf(blit).c_str(), size.c_str(), frame, anchor,
+                    r.Ratio(gb::kMemcpyHere, {gb::kAnchor}).median,
+                    Cell(toAnchor(gb::kOurs)).c_str(), avx2.c_str(),
+                    Cell(toAnchor(gb::kOursBaseline)).c_str(), toAnchor(gb::kPixman).median,
+                    toAnchor(gb::kSdl).median, Cell(goal).c_str(),
+                    AimText(AimFor(blit, side), goal).c_str());
                 std::fflush(stdout);
             }
         }
@@ -153,7 +169,8 @@ void RegisterBenchmarks(const std::vector<int>& widths, const std::vector<int>& 
     }
     keys.push_back({Blit::kCopy, 1, widths.front()});
     static const char* const kSideNames[] = {
-        "memcpy here", "anchor", "ours", "ours, baseline kernels", "pixman", "SDL"};
+        "memcpy here", "anchor", "ours", "ours, AVX2 kernels", "ours, baseline kernels",
+        "pixman",      "SDL"};
     static_assert(std::size(kSideNames) == gdi_bench::kSideCount, "a name for every side");
     for (const CaseKey& key : keys) {
         for (int i = 0; i < gdi_bench::kSideCount; ++i) {
