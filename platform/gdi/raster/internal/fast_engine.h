@@ -132,9 +132,10 @@ void DrawFill(const RasterJob& job, const DstRows& rows);
 // small sprites a call costs more than the pixels.
 //
 // SRCCOPY in one format of whole-byte pixels, also within one bitmap: each row moved as it lies.
-// Eight rows and more, up to kCrowdedCopyBytes long, into a bitmap whose rows are a multiple of
-// 4 KiB apart go through the copy kernel for such rows instead (fewer rows fit in the cache
-// sets they share; longer ones miss the cache at any pitch).
+// Eight rows and more from another bitmap go through the copy kernel instead where they are
+// short (the kernel set's shortCopyBytes: it copies them without a call a row) or, up to
+// kCrowdedCopyBytes long, a multiple of 4 KiB apart (it stores so as not to stall there: fewer
+// rows fit in the cache sets they share; longer ones miss the cache at any pitch).
 inline constexpr std::size_t kCrowdedCopyBytes = 1024;
 [[gnu::always_inline]] inline void DrawMove(const RasterJob& job, const DstRows& rows) {
     // A move copes with rows of one bitmap overlapping; walking up does with the rows
@@ -147,11 +148,10 @@ inline constexpr std::size_t kCrowdedCopyBytes = 1024;
     const u8* s = job.src->Row(static_cast<int>(firstRow + from)) +
                   ((FirstColumn(job, rows) * rows.bpp) >> 3);
     const std::ptrdiff_t dStep = step * rows.pitch, sStep = step * job.src->pitch;
-    // Short rows 4 KiB apart from another bitmap: the move's wide stores stall there.
-    if ((rows.pitch & 4095) == 0 && count >= 8 && rows.nbytes <= kCrowdedCopyBytes &&
-        job.src != job.dst) [[unlikely]] {
-        ActivePixelKernels().copyCrowded(d, dStep, s, sStep, rows.nbytes,
-                                         static_cast<std::size_t>(count));
+    const PixelKernels& kernels = ActivePixelKernels();
+    if (count >= 8 && job.src != job.dst &&
+        rows.nbytes <= ((rows.pitch & 4095) == 0 ? kCrowdedCopyBytes : kernels.shortCopyBytes)) {
+        kernels.copyRows(d, dStep, s, sStep, rows.nbytes, static_cast<std::size_t>(count));
         return;
     }
     // The length in a local, which the move cannot change: read from `rows` after every row, it

@@ -60,11 +60,13 @@ struct PixelKernels {
                               std::ptrdiff_t sPitch, const int* rowOf, const int* cols,
                               std::size_t n, std::size_t avail);
     Gather32 gather32;
-    // Rows of n bytes copied where no destination row overlaps a source row, for destination
-    // rows a multiple of 4 KiB apart (in the same few cache sets): with stores that keep the
-    // copy near the speed it has at other pitches, which the C library's move does not.
-    void (*copyCrowded)(u8* d, std::ptrdiff_t dPitch, const u8* s, std::ptrdiff_t sPitch,
-                        std::size_t n, std::size_t rows);
+    // Rows of n bytes copied where no destination row overlaps a source row: rows a multiple of
+    // 4 KiB apart (in the same few cache sets) with stores that keep the copy near the speed it
+    // has at other pitches, which the C library's move does not; other rows of up to
+    // shortCopyBytes without a call a row, faster than a move a row.
+    void (*copyRows)(u8* d, std::ptrdiff_t dPitch, const u8* s, std::ptrdiff_t sPitch,
+                     std::size_t n, std::size_t rows);
+    std::size_t shortCopyBytes;
     // d = (d & ~m) | (s & m) over n bytes of one row.
     void (*select)(u8* d, const u8* s, const u8* m, std::size_t n);
     // Monochrome rows into 32-bit pixels in one pass: n pixels a row, whose bits start `shift`

@@ -251,22 +251,30 @@ struct PixelLoops {
             SpanRows(d, dPitch, s, sPitch, p, n, rows, Op{});
         }
     }
-    // Rows that do not overlap, into rows a multiple of 4 KiB apart: the C library's move
-    // stores whole vectors of 32 bytes and more.
-    static void CopyCrowded(u8* d, std::ptrdiff_t dPitch, const u8* s, std::ptrdiff_t sPitch,
-                            std::size_t n, std::size_t rows) {
-        if constexpr (kNarrowsWhenCrowded) {
-            return Narrower::CopyCrowded(d, dPitch, s, sPitch, n, rows);
+    // Rows that do not overlap. Into rows a multiple of 4 KiB apart, in 16-byte stores a row at
+    // a time: the C library's move stores whole vectors of 32 bytes and more, which stall there.
+    // Elsewhere rows of up to kShortCopyBytes (the caller moves longer ones), a whole row at a
+    // time, loaded before it is stored, with no call a row: a 64 x 64 copy ran at 1.16x memcpy
+    // by a move a row, at 0.9x with 32-byte vectors and 0.7x with 64-byte ones this way; the
+    // 16-byte set loses from 128-byte rows on.
+    static constexpr std::size_t kShortCopyBytes = kBytes == 16 ? 64 : 256;
+    static void CopyRows(u8* d, std::ptrdiff_t dPitch, const u8* s, std::ptrdiff_t sPitch,
+                         std::size_t n, std::size_t rows) {
+        auto load = [](const u8*, const u8* s, std::size_t i) { return Load<Bytes>(s + i); };
+        // No call in the loop: it would put the loop's counts on the stack, and their loads
+        // may lie 4 KiB from the stores just made.
+        auto tail = [n](u8* d, const u8* s, std::size_t i) {
+            for (; i + 16 <= n; i += 16) std::memcpy(d + i, s + i, 16);
+            for (; i < n; ++i) d[i] = s[i];
+        };
+        if ((dPitch & 4095) == 0) {
+            if constexpr (kNarrowsWhenCrowded) {
+                return Narrower::CopyRows(d, dPitch, s, sPitch, n, rows);
+            }
+            RowsStoring<Bytes, true, true>(d, dPitch, s, sPitch, n, rows, load, tail);
+        } else {
+            RowsStoring<Bytes, false>(d, dPitch, s, sPitch, n, rows, load, tail);
         }
-        RowsStoring<Bytes, true, true>(
-            d, dPitch, s, sPitch, n, rows,
-            [](const u8*, const u8* s, std::size_t i) { return Load<Bytes>(s + i); },
-            // No call in the loop: it would put the loop's counts on the stack, and their loads
-            // may lie 4 KiB from the stores just made.
-            [n](u8* d, const u8* s, std::size_t i) {
-                for (; i + 16 <= n; i += 16) std::memcpy(d + i, s + i, 16);
-                for (; i < n; ++i) d[i] = s[i];
-            });
     }
     static void Move(u8* d, std::ptrdiff_t dPitch, const u8* s, std::ptrdiff_t sPitch, const u8*,
                      std::size_t n, std::size_t rows, u8) {
@@ -633,7 +641,8 @@ struct PixelLoops {
             &Keyed<Halves, u16>,
             &Keyed<Bytes, u8>,
             &Gather32,
-            &CopyCrowded,
+            &CopyRows,
+            kShortCopyBytes,
             &Select,
             // Operations without a source never have a monochrome one to expand.
             {&Mono32<Copy>, &Mono32<Xor>, &Mono32<And>, &Mono32<Or>, &Mono32<NotSrc>, nullptr,
