@@ -448,9 +448,9 @@ struct PixelLoops {
         }
         return true;
     }
-    // Up to kHeldGroups groups a row go through GatherHeld: as many as leave registers for the
-    // loop's own values.
-    static constexpr std::size_t kHeldGroups = kBytes >= 64 ? 8 : 6;
+    // Up to kHeldGroups groups a row go through GatherHeld: eight picks leave registers for the
+    // loop's own values with 32-byte vectors too (64 pixels there, 128 with 64-byte ones).
+    static constexpr std::size_t kHeldGroups = 8;
     template <std::size_t... kGroups>
     [[gnu::always_inline]] static bool ByHeldGroups(std::index_sequence<kGroups...>, u8* d,
                                                     std::ptrdiff_t dPitch, std::size_t rows,
