@@ -148,11 +148,13 @@ inline constexpr std::size_t kCrowdedCopyBytes = 1024;
     const u8* s = job.src->Row(static_cast<int>(firstRow + from)) +
                   ((FirstColumn(job, rows) * rows.bpp) >> 3);
     const std::ptrdiff_t dStep = step * rows.pitch, sStep = step * job.src->pitch;
-    const PixelKernels& kernels = ActivePixelKernels();
-    if (count >= 8 && job.src != job.dst &&
-        rows.nbytes <= ((rows.pitch & 4095) == 0 ? kCrowdedCopyBytes : kernels.shortCopyBytes)) {
-        kernels.copyRows(d, dStep, s, sStep, rows.nbytes, static_cast<std::size_t>(count));
-        return;
+    if (count >= 8 && job.src != job.dst) {
+        const PixelKernels& kernels = ActivePixelKernels();
+        if (rows.nbytes <=
+            ((rows.pitch & 4095) == 0 ? kCrowdedCopyBytes : kernels.shortCopyBytes)) {
+            kernels.copyRows(d, dStep, s, sStep, rows.nbytes, static_cast<std::size_t>(count));
+            return;
+        }
     }
     // The length in a local, which the move cannot change: read from `rows` after every row, it
     // would be a load that may lie 4 KiB from the store just made, and wait for it.
