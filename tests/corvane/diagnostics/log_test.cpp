@@ -92,8 +92,10 @@ TEST(Log, LinesNameTheEventsAndNoSecret) {
         EXPECT_GE(at, last) << line;
         last = at;
         EXPECT_EQ(m[4], "1") << "the first object of its class: " << line;
+        // In the event: the time before it is the clock's, whose digits may be any.
+        const std::string event = m[5];
         for (const char* secret : {"99422951", "5ec12e7", "5EC12E7", "1958", "7a6", "SSS"})
-            EXPECT_EQ(line.find(secret), std::string::npos) << line;
+            EXPECT_EQ(event.find(secret), std::string::npos) << line;
     }
     const auto link = EventsOf(lines, "link");
     for (const char* event :
