@@ -100,6 +100,29 @@ def on_stop_clean_up():
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
 
 
+def run_scenario(label, make_lab, scenario, on_failure=None):
+    """Runs one scenario from start to end and answers the exit status: 77 (a skip) where it
+    cannot run here, 1 when it raises Failure or `scenario(lab)` says some check failed, else 0.
+    The lab is closed however it ends; `on_failure(lab)` may print more after a Failure."""
+    on_stop_clean_up()
+    check_can_run(label)
+    sweep_stale()
+    lab = make_lab()
+    started = time.monotonic()
+    try:
+        failed = scenario(lab)
+    except Failure as error:
+        print("%s: FAILED: %s" % (label, error), flush=True)
+        if on_failure:
+            on_failure(lab)
+        return 1
+    finally:
+        lab.close()
+    print("%s: %s in %.1f s" % (label, "FAILED" if failed else "passed",
+                                time.monotonic() - started), flush=True)
+    return 1 if failed else 0
+
+
 # The routers: masquerade out of the WAN side, and drop what comes in on it unasked (before
 # conntrack confirms it, so that an early peer datagram leaves no entry in the way). Plain
 # masquerade keeps a client's port for every destination; fully-random gives each destination a

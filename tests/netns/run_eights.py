@@ -33,8 +33,8 @@ import subprocess
 import sys
 import time
 
-from netns_lab import (Checks, Failure, Lab, check_can_run, fields, in_ns, loss_table,
-                       on_stop_clean_up, read, sweep_stale, wait_for)
+from netns_lab import (Checks, Failure, Lab, fields, in_ns, loss_table, read, run_scenario,
+                       wait_for)
 
 LABEL = "netns eights"
 TABLES = 3
@@ -208,27 +208,18 @@ def main():
     parser.add_argument("--server", required=True)
     options = parser.parse_args()
 
-    on_stop_clean_up()
-    check_can_run(LABEL)
-    sweep_stale()
-    lab = EightsLab(os.path.abspath(options.client), os.path.abspath(options.server))
-    started = time.monotonic()
-    try:
+    def scenario(lab):
         lab.build()
         lab.start_server()
         lab.start_bots()
         bots = lab.collect()
         counters = lab.counters(["srv"] + list(HOSTS))
         server_lines = lab.stop_server()
-        failed = check(bots, server_lines, counters)
-    except Failure as error:
-        print("%s: FAILED: %s" % (LABEL, error), flush=True)
-        return 1
-    finally:
-        lab.close()
-    print("%s: %s in %.1f s" % (LABEL, "FAILED" if failed else "passed",
-                                time.monotonic() - started), flush=True)
-    return 1 if failed else 0
+        return check(bots, server_lines, counters)
+
+    return run_scenario(
+        LABEL, lambda: EightsLab(os.path.abspath(options.client), os.path.abspath(options.server)),
+        scenario)
 
 
 if __name__ == "__main__":

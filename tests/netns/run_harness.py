@@ -44,8 +44,8 @@ import subprocess
 import sys
 import time
 
-from netns_lab import (Checks, Failure, Lab, check_can_run, fields, in_ns, loss_table,
-                       on_stop_clean_up, read, sweep_stale, wait_for)
+from netns_lab import (Checks, Failure, Lab, fields, in_ns, loss_table, read, run_scenario,
+                       wait_for)
 
 LOSS_PERCENT = 27
 PERIODIC_LOSS = 4  # registers and keep-alives: every fourth of each sender's (see periodic_kinds)
@@ -384,12 +384,7 @@ def main():
     parser.add_argument("--refserver", required=True)
     options = parser.parse_args()
 
-    on_stop_clean_up()
-    check_can_run()
-    sweep_stale()
-    harness = Harness(os.path.abspath(options.client), os.path.abspath(options.refserver))
-    started = time.monotonic()
-    try:
+    def scenario(harness):
         harness.build()
         harness.start_servers()
         harness.start_clients()
@@ -400,18 +395,17 @@ def main():
         harness.start_servers()
         outputs = harness.collect()
         harness.stop_servers()
-        failed = check(outputs, counters)
-    except Failure as error:
-        print("netns harness: FAILED: %s" % error, flush=True)
+        return check(outputs, counters)
+
+    def show_clients(harness):
         for role, process in harness.clients.items():
             if process.poll() is not None and process.stdout:
                 print("--- %s\n%s" % (role, process.stdout.read()))
-        return 1
-    finally:
-        harness.close()
-    print("netns harness: %s in %.1f s" % ("FAILED" if failed else "passed",
-                                           time.monotonic() - started), flush=True)
-    return 1 if failed else 0
+
+    return run_scenario(
+        "netns harness",
+        lambda: Harness(os.path.abspath(options.client), os.path.abspath(options.refserver)),
+        scenario, show_clients)
 
 
 if __name__ == "__main__":
