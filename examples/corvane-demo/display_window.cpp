@@ -1,6 +1,5 @@
 #include "display_window.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include <platform/gdi/objects/dc.h>
@@ -15,29 +14,14 @@ namespace {
 
 constexpr wchar_t kClassName[] = L"CorvaneDemoTable";
 
-bool HasDesktop() {
-    const char* x = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x != nullptr && *x != '\0') || (wayland != nullptr && *wayland != '\0');
-}
-
 }  // namespace
 
 bool ChooseDisplay(const std::string& name, std::string& chosen, std::string& error) {
-    namespace display = platform::display;
-    // CORVANE_DISPLAY, when set, names the backend as --display does: a name that cannot start
-    // is an error, not a quiet fall back to the in-memory screen.
-    const char* fromEnvironment = std::getenv("CORVANE_DISPLAY");
-    const bool environmentChose = fromEnvironment != nullptr && *fromEnvironment != '\0';
-    const std::string wanted = name == "auto" && environmentChose ? fromEnvironment : name;
-    if (wanted == "auto") {
-        if (!(HasDesktop() && display::SelectBackend("sdl"))) display::SelectBackend("headless");
-    } else if (!display::SelectBackend(wanted.c_str())) {
-        error = "the display backend '" + wanted + "'" +
-                (wanted == name ? "" : " (CORVANE_DISPLAY)") + " is not there or cannot start";
+    if (!platform::display::SelectBackend(name.c_str())) {
+        error = platform::display::BackendProblem();
         return false;
     }
-    chosen = display::CurrentBackend().Name();
+    chosen = platform::display::CurrentBackend().Name();
     return true;
 }
 

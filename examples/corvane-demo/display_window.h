@@ -9,8 +9,8 @@
 namespace demo {
 
 // Selects the backend for `name` ("auto": the one CORVANE_DISPLAY names, else "sdl" when a
-// display is there and the backend exists, else "headless"). False, with `error` set, when the
-// named one (by `name` or by CORVANE_DISPLAY) cannot start.
+// display is there and the backend exists, else "headless"; platform::display::SelectBackend).
+// False, with `error` set, when the named one (by `name` or by CORVANE_DISPLAY) cannot start.
 bool ChooseDisplay(const std::string& name, std::string& chosen, std::string& error);
 // True when the chosen backend shows a real window (a person may be watching).
 bool DisplayIsReal();

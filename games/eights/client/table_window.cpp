@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include <cstdlib>
 #include <cstring>
 
 #include <corvaneui/controls/CBaseMsgDlg.h>
@@ -33,12 +32,6 @@ constexpr UINT kF1 = 0x70;
 
 const wchar_t* const kButtonCaptions[layout::kButtons] = {L"Sit", L"Ready", L"Draw", L"Pass"};
 
-bool HasDesktop() {
-    const char* x = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x && *x) || (wayland && *wayland);
-}
-
 bool Headless() {
     return std::strcmp(platform::display::CurrentBackend().Name(), "headless") == 0;
 }
@@ -52,18 +45,8 @@ std::wstring SeatName(const TableModel& model, int seat) {
 }  // namespace
 
 bool ChooseDisplay(const std::string& name, std::string* error) {
-    namespace display = platform::display;
-    // CORVANE_DISPLAY names the backend as --display does: one that cannot start is an error.
-    const char* environment = std::getenv("CORVANE_DISPLAY");
-    const bool fromEnvironment = environment && *environment;
-    const std::string wanted = name == "auto" && fromEnvironment ? environment : name;
-    if (wanted == "auto") {
-        if (!(HasDesktop() && display::SelectBackend("sdl"))) display::SelectBackend("headless");
-        return true;
-    }
-    if (display::SelectBackend(wanted.c_str())) return true;
-    *error = "the display '" + wanted + "'" + (wanted == name ? "" : " (CORVANE_DISPLAY)") +
-             " is not there or cannot start";
+    if (platform::display::SelectBackend(name.c_str())) return true;
+    *error = platform::display::BackendProblem();
     return false;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -69,24 +70,32 @@ bool IsSet(const char* value) {
     return value && *value != '\0';
 }
 
-// The choice made on first use: the environment's backend, else a real display when a desktop
-// is there, else headless. Only a choice the environment asked for is worth a line when it
-// cannot be had; a desktop's display that is not built or does not start is no error.
-std::unique_ptr<Backend> MakeDefault() {
-    std::unique_ptr<Backend> backend;
-    std::string problem;
+// The backend the environment chooses: the one CORVANE_DISPLAY names, else a real display when
+// a desktop is there, else headless. Null, with `problem`, only where CORVANE_DISPLAY names one
+// that cannot be had: a desktop's display that is not built or does not start is no error.
+std::unique_ptr<Backend> MakeFromEnvironment(std::string& problem) {
     if (const char* wanted = std::getenv("CORVANE_DISPLAY"); IsSet(wanted)) {
-        backend = Make(wanted, problem);
-        if (!backend) {
-            std::fprintf(stderr,
-                         "corvane display: CORVANE_DISPLAY=%s: %s; the in-memory screen (headless) "
-                         "shows instead\n",
-                         wanted, problem.c_str());
-        }
-    } else if (IsSet(std::getenv("DISPLAY")) || IsSet(std::getenv("WAYLAND_DISPLAY"))) {
-        backend = Make("sdl", problem);
+        std::unique_ptr<Backend> backend = Make(wanted, problem);
+        if (!backend) problem = std::string("CORVANE_DISPLAY=") + wanted + ": " + problem;
+        return backend;
+    }
+    std::unique_ptr<Backend> backend;
+    if (IsSet(std::getenv("DISPLAY")) || IsSet(std::getenv("WAYLAND_DISPLAY"))) {
+        std::string ignored;
+        backend = Make("sdl", ignored);
     }
     return backend ? std::move(backend) : MakeHeadless();
+}
+
+// The choice made on first use: the environment's, and when CORVANE_DISPLAY's cannot be had,
+// one line saying why and headless.
+std::unique_ptr<Backend> MakeDefault() {
+    std::string problem;
+    std::unique_ptr<Backend> backend = MakeFromEnvironment(problem);
+    if (backend) return backend;
+    std::fprintf(stderr, "corvane display: %s; the in-memory screen (headless) shows instead\n",
+                 problem.c_str());
+    return MakeHeadless();
 }
 
 // Centring and default positions then refer to the desktop the backend shows on.
@@ -116,7 +125,12 @@ void RegisterBackend(const char* name, BackendFactory factory) {
 
 bool SelectBackend(const char* name) {
     std::string problem = "no display driver named";
-    std::unique_ptr<Backend> backend = name ? Make(name, problem) : nullptr;
+    std::unique_ptr<Backend> backend;
+    if (name && std::strcmp(name, "auto") == 0) {
+        backend = MakeFromEnvironment(problem);
+    } else if (name) {
+        backend = Make(name, problem);
+    }
     std::lock_guard lock(Sel().mutex);
     Sel().problem = backend ? std::string() : problem;
     if (!backend) return false;

@@ -26,7 +26,9 @@ namespace platform::display {
 // sizes the screen to it. Until a call chooses, the first use of the display picks: the
 // backend that the environment variable CORVANE_DISPLAY names (when it cannot be had, one line
 // on standard error says why); without it "sdl" when a desktop is there (DISPLAY or
-// WAYLAND_DISPLAY set); headless when that fails.
+// WAYLAND_DISPLAY set); headless when that fails. SelectBackend("auto") makes that choice now,
+// except that a backend CORVANE_DISPLAY names and that cannot be had answers false, as any
+// named one does, instead of falling back.
 PLATFORM_API bool SelectBackend(const char* name);
 PLATFORM_API Backend& CurrentBackend();
 // Why the last choice of a backend failed, naming the driver; empty after one that succeeded.
