@@ -334,6 +334,18 @@ const Subject kSubjects[] = {
 INSTANTIATE_TEST_SUITE_P(Dialogs, SdlDisplayTest, ::testing::ValuesIn(kSubjects),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A program's --display auto on a desktop, with no CORVANE_DISPLAY: the real display.
+TEST_P(SdlDisplayTest, AutoTakesTheRealDisplayOnADesktop) {
+    const char* wanted = std::getenv("CORVANE_DISPLAY");
+    const bool had = wanted != nullptr;
+    const std::string saved = had ? wanted : "";
+    unsetenv("CORVANE_DISPLAY");
+    ASSERT_TRUE(platform::display::SelectBackend("headless"));
+    EXPECT_TRUE(platform::display::SelectBackend("auto"));
+    EXPECT_STREQ(platform::display::CurrentBackend().Name(), "sdl");
+    if (had) setenv("CORVANE_DISPLAY", saved.c_str(), 1);
+}
+
 TEST(SdlDisplayStart, AnUnreachableDisplayLeavesTheCurrentBackend) {
     const char* old = std::getenv("DISPLAY");
     const std::string saved = old ? old : "";
